@@ -1,0 +1,11 @@
+// kiro - today's programmes from a weekly timetable, with countdowns.
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/program_path.h"
+#include "run/run.h"
+
+int main(int argc, char** argv) {
+  console_stream out(console_channel::out);
+  console_stream err(console_channel::err);
+  return run(data_directory(argc > 0 ? argv[0] : nullptr), system_local_time, out, err);
+}

@@ -1,0 +1,77 @@
+// Tests of the channel list: its line format, the lookup, and its failures.
+#include "schedule/channels.h"
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+TEST(ChannelLine, ParsesANumberAndOneNameToken) {
+  const std::string long_name(200, 'N');
+  const struct {
+    std::string line;
+    bool ok;
+    short number;
+    std::string name;
+  } cases[] = {
+      {sjis("1 総合"), true, 1, sjis("総合")},
+      {"10 Sports", true, 10, "Sports"},
+      {"5 Two Words", true, 5, "Two"},
+      {"  \t+5 Plus", true, 5, "Plus"},
+      {"-3\tTab", true, -3, "Tab"},
+      {"7Joined", true, 7, "Joined"},  // as "%d %s" reads it
+      {"32767 Max", true, 32767, "Max"},
+      {"-32768 Min", true, -32768, "Min"},
+      {"5 " + long_name, true, 5, long_name},
+      {"5", false, 0, ""},
+      {"5   ", false, 0, ""},
+      {"Sports 10", false, 0, ""},
+      {"+ 5 Sign", false, 0, ""},
+      {"", false, 0, ""},
+      {"32768 Over", false, 0, ""},
+      {"-32769 Under", false, 0, ""},
+      {"65537 Wraps", false, 0, ""},
+      {"99999999999999999999 Long", false, 0, ""},
+      {std::string("5 \0Hidden", 9), false, 0, ""},  // the text ends at NUL
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    channel_entry entry;
+    ASSERT_EQ(parse_channel_line(c.line, entry), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(entry.number, c.number);
+    EXPECT_EQ(entry.name, c.name);
+  }
+}
+
+TEST(ChannelName, FirstEntryWithTheNumberWins) {
+  const channel_table channels = parse_channels(sjis_file({"1 総合", "3 教育", "1 Second", ";END"}));
+  EXPECT_EQ(channel_name(channels, 1), sjis("総合"));
+  EXPECT_EQ(channel_name(channels, 3), sjis("教育"));
+  EXPECT_EQ(channel_name(channels, 2), "Undefined");
+  EXPECT_EQ(channel_name(parse_channels(";END\r\n"), 1), "Undefined");
+}
+
+TEST(LoadChannels, ReadsAShiftJisDosFile) {
+  const channel_table channels = load_channels(KIRO_TEST_DATA "/channels.chn");
+  ASSERT_EQ(channels.entries.size(), 3u);
+  EXPECT_EQ(channels.entries[0].number, 1);
+  EXPECT_EQ(channels.entries[0].name, sjis("総合"));
+  EXPECT_EQ(channels.entries[1].name, sjis("ソフト表示"));  // trail bytes 0x5C
+  EXPECT_EQ(channels.entries[2].number, 10);
+  EXPECT_EQ(channels.entries[2].name, "Sports");
+}
+
+TEST(LoadChannels, FailuresEndTheRunWithTheChannelCodes) {
+  temp_dir dir;
+  dir.write("blank.chn", sjis_file({"1 総合", "", ";END"}));
+  dir.write("number_only.chn", sjis_file({"5", ";END"}));
+  EXPECT_EQ(failure_of([&] { load_channels(dir.prefix() + "absent.chn"); }), ERR_CHANNEL_OPEN);
+  EXPECT_EQ(failure_of([&] { load_channels(dir.path()); }), ERR_CHANNEL_OPEN);
+  EXPECT_EQ(failure_of([&] { load_channels(dir.prefix() + "blank.chn"); }), ERR_CHANNEL_READ);
+  EXPECT_EQ(failure_of([&] { load_channels(dir.prefix() + "number_only.chn"); }),
+            ERR_CHANNEL_READ);
+}
+
+}  // namespace

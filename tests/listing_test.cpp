@@ -1,0 +1,122 @@
+// Tests of the listing: header, fields, times and countdowns, byte for byte.
+#include "listing/listing.h"
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+std::string listing_at(const programme_table& programmes, const channel_table& channels,
+                       const std::tm& now) {
+  string_sink out;
+  const local_clock clock = fixed_clock(now);
+  show_day_list(build_day_list(programmes, clock), channels, clock, out);
+  return out.text;
+}
+
+const channel_table& sample_channels() {
+  static const channel_table channels = parse_channels(sjis_file({"1 総合", "3 教育", ";END"}));
+  return channels;
+}
+
+TEST(Listing, FridayEveningExample) {
+  const programme_table programmes = programmes_of({
+      "ニュース 1 ooooo-- 19:00:00-19:54:00",
+      "映画 3 ----o-- 25:00:00-27:00:00",
+      "朝の番組 1 -----o- 00:30:00-01:00:00",
+  });
+  EXPECT_EQ(listing_at(programmes, sample_channels(), friday_at(19, 30, 0)),
+            sjis("現在：26/12/18(金) 19:30:00\n"
+                 "ニュース                                (総合        )19:00:00-19:54:00"
+                 "\x1b[41m00:24:00\x1b[0m\n"
+                 "映画                                    (教育        )01:00:00-03:00:00"
+                 "\x1b[46m05:30:00\x1b[0m\n"
+                 "朝の番組                                (総合        )00:30:00-01:00:00"
+                 "\x1b[46m05:00:00\x1b[0m\n"));
+}
+
+TEST(Listing, TimesAndCountdowns) {
+  const std::tm saturday_2am = local_time(2026, 12, 19, 2, 0, 0);
+  const struct {
+    const char* line;  // airs Friday (----o--) or early Saturday (-----o-)
+    std::tm now;
+    std::string shown;  // after the channel field, or "" when not listed
+  } cases[] = {
+      {"A 1 ----o-- 19:00:00-19:54:00", friday_at(19, 30, 0), "19:00:00-19:54:00\x1b[41m00:24:00"},
+      {"A 1 ----o-- 19:00:00-19:54:00", friday_at(18, 45, 10), "19:00:00-19:54:00\x1b[46m00:14:50"},
+      {"A 1 ----o-- 19:00:00-19:54:00", friday_at(19, 0, 0), "19:00:00-19:54:00\x1b[46m00:00:00"},
+      {"A 1 ----o-- 19:00:00-19:54:00", friday_at(19, 53, 59), "19:00:00-19:54:00\x1b[41m00:00:01"},
+      {"A 1 ----o-- 19:00:00-19:54:00", friday_at(19, 54, 0), ""},
+      {"A 1 -----o- 01:00:00-02:00:00", friday_at(23, 0, 0), "01:00:00-02:00:00\x1b[46m02:00:00"},
+      {"A 1 ------o 01:30:00-02:30:00", saturday_2am, "01:30:00-02:30:00\x1b[46m23:30:00"},
+      {"A 1 ----o-- 25:30:00-26:00:00", friday_at(23, 0, 0), "01:30:00-02:00:00\x1b[46m02:30:00"},
+      {"A 1 ----o-- 19:00:00-50:00:00", friday_at(19, 30, 0), "19:00:00-02:00:00\x1b[41m30:30:00"},
+      {"A 1 ----o-- 20:75:00-21:00:00", friday_at(19, 30, 0), "20:15:00-21:00:00\x1b[46m01:45:00"},
+      {"A 1 -----o- -1:00:00-00:30:00", friday_at(19, 30, 0), "-01:00:00-00:30:00\x1b[46m03:30:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string text = listing_at(programmes_of({c.line}), sample_channels(), c.now);
+    const auto body = text.find('\n') + 1;
+    if (c.shown.empty()) {
+      EXPECT_EQ(text.size(), body) << "listed although ended";
+      continue;
+    }
+    const std::string expected = "A" + std::string(39, ' ') + "(" + sjis("総合") +
+                                 std::string(8, ' ') + ")" + c.shown + "\x1b[0m\n";
+    EXPECT_EQ(text.substr(body), expected);
+  }
+}
+
+TEST(Listing, HeaderShowsTheYearWithinItsCentury) {
+  const struct {
+    std::tm now;
+    const char* header;
+  } cases[] = {
+      {friday_at(19, 30, 0), "現在：26/12/18(金) 19:30:00\n"},
+      {local_time(2000, 1, 2, 3, 4, 5), "現在：00/01/02(日) 03:04:05\n"},
+      {local_time(1995, 7, 3, 23, 59, 59), "現在：95/07/03(月) 23:59:59\n"},
+      {local_time(2105, 10, 20, 0, 0, 0), "現在：05/10/20(火) 00:00:00\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(listing_at(programmes_of({}), sample_channels(), c.now), sjis(c.header));
+  }
+}
+
+TEST(Listing, UnknownChannelIsUndefined) {
+  const std::string text = listing_at(programmes_of({"A 9 ----o-- 20:00:00-21:00:00"}),
+                                      sample_channels(), friday_at(19, 30, 0));
+  EXPECT_NE(text.find("(Undefined   )20:00:00"), std::string::npos) << text;
+}
+
+TEST(Field, PadsOrCutsWithoutSplittingACharacter) {
+  const std::string kanji20 = sjis("一二三四五六七八九十一二三四五六七八九十");
+  const struct {
+    std::string text;
+    std::size_t width;
+    std::string field;
+  } cases[] = {
+      {sjis("ニュース"), 40, sjis("ニュース") + std::string(32, ' ')},
+      {"", 12, std::string(12, ' ')},
+      {"Undefined", 12, "Undefined   "},
+      {std::string(45, 'x'), 40, std::string(40, 'x')},
+      {kanji20, 40, kanji20},
+      {kanji20 + "x", 40, kanji20},
+      {"x" + kanji20, 40, "x" + kanji20.substr(0, 38) + " "},
+      {sjis("ｴｲｶﾞｶﾝ"), 5, sjis("ｴｲｶﾞｶ")},  // half-width katakana take one byte
+      {sjis("総合テレビ局"), 12, sjis("総合テレビ局")},
+      {sjis("総合テレビ局です"), 12, sjis("総合テレビ局")},
+      {"A" + sjis("ソフト表示です"), 12, "A" + sjis("ソフト表示") + " "},
+      {"\x81", 12, "\x81" + std::string(11, ' ')},  // a lead byte with nothing after it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    append_field(out, c.text, c.width);
+    EXPECT_EQ(out, c.field);
+  }
+}
+
+}  // namespace

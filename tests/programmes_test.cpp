@@ -1,0 +1,94 @@
+// Tests of the programme list: day masks, the line format, and its failures.
+#include "schedule/programmes.h"
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+TEST(DayMask, LowerCaseOSetsThePositionsBit) {
+  const struct {
+    std::string_view token;
+    std::uint16_t mask;
+  } cases[] = {
+      {"ooooooo", 0x7f},   {"o------", 0x01},  {"------o", 0x40},
+      {"ooooo--", 0x1f},   {"OOOOOOO", 0x00},  {"x.-o-.x", 0x08},
+      {"ooooooooo", 0x1ff},                  // positions 8 and 9 set bits no weekday tests
+      {"----------------o", 0x0000},         // the 17th position falls outside the mask
+      {"oooooooooooooooooooo", 0xffff},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    EXPECT_EQ(parse_day_mask(c.token), c.mask);
+  }
+}
+
+TEST(ProgrammeLine, ParsesNineFields) {
+  const std::string long_title(300, 'T');
+  const struct {
+    std::string line;
+    bool ok;
+    std::string title{};
+    short channel = 0, start_hour = 0, start_minute = 0, start_second = 0, end_hour = 0,
+          end_minute = 0, end_second = 0;
+    std::uint16_t days = 0;
+  } cases[] = {
+      {sjis("ニュース 1 ooooo-- 19:00:00-19:54:00"), true, sjis("ニュース"), 1, 19, 0, 0, 19, 54, 0, 0x1f},
+      {sjis("映画 3 ----o-- 25:00:00-27:00:00"), true, sjis("映画"), 3, 25, 0, 0, 27, 0, 0, 0x10},
+      {sjis("深夜 1 ------o 25:30:00-26:00:00 再放送"), true, sjis("深夜"), 1, 25, 30, 0, 26, 0, 0, 0x40},
+      {sjis("全角　空白 2 ooooooo 01:02:03-04:05:06"), true, sjis("全角　空白"), 2, 1, 2, 3, 4, 5, 6, 0x7f},
+      {"A\t4\tOOOOOOO\t7:8:9-10:11:12", true, "A", 4, 7, 8, 9, 10, 11, 12, 0},
+      {"A 4 o------ 19: 00:00- 19:54:00", true, "A", 4, 19, 0, 0, 19, 54, 0, 1},  // "%d" skips spaces
+      {long_title + " 1 o------ 00:00:00-00:00:01", true, long_title, 1, 0, 0, 0, 0, 0, 1, 1},
+      {sjis("ニュース 1 ooooo-- 19:00-19:54"), false},
+      {sjis("ニュース 1 ooooo-- 19:00:00 19:54:00"), false},  // no hyphen
+      {sjis("夜の ニュース 1 ooooo-- 19:00:00-19:54:00"), false},  // two-word title
+      {"A 1 o------ 19 :00:00-19:54:00", false},  // a literal must follow directly
+      {"A 1 o------ 19:00:00-19:54:", false},
+      {"A 32768 o------ 19:00:00-19:54:00", false},
+      {"A 1 o------ 19:00:00-19:54:99999", false},
+      {"A 1 o------ 19:00:00-19:54:-32769", false},
+      {"A 1 o------ 99999999999999999999:00:00-19:54:00", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    programme_entry p;
+    ASSERT_EQ(parse_programme_line(c.line, p), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(p.title, c.title);
+    EXPECT_EQ(p.channel, c.channel);
+    EXPECT_EQ(p.days, c.days);
+    EXPECT_EQ(p.start_hour, c.start_hour);
+    EXPECT_EQ(p.start_minute, c.start_minute);
+    EXPECT_EQ(p.start_second, c.start_second);
+    EXPECT_EQ(p.end_hour, c.end_hour);
+    EXPECT_EQ(p.end_minute, c.end_minute);
+    EXPECT_EQ(p.end_second, c.end_second);
+  }
+}
+
+TEST(LoadProgrammes, ReadsAShiftJisDosFile) {
+  const programme_table programmes = load_programmes(KIRO_TEST_DATA "/programmes.prg");
+  ASSERT_EQ(programmes.entries.size(), 3u);
+  EXPECT_EQ(programmes.entries[0].title, sjis("ニュース"));
+  EXPECT_EQ(programmes.entries[1].title, sjis("映画"));
+  EXPECT_EQ(programmes.entries[1].start_hour, 25);
+  EXPECT_EQ(programmes.entries[2].title, sjis("朝の番組"));
+  EXPECT_EQ(programmes.entries[2].days, 0x20);
+}
+
+TEST(LoadProgrammes, FailuresEndTheRunWithTheProgrammeCodes) {
+  temp_dir dir;
+  dir.write("no_seconds.prg", sjis_file({"ニュース 1 ooooo-- 19:00-19:54", ";END"}));
+  dir.write("after_marker.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END", "junk"}));
+  EXPECT_EQ(failure_of([&] { load_programmes(dir.prefix() + "absent.prg"); }),
+            ERR_PROGRAMME_OPEN);
+  EXPECT_EQ(failure_of([&] { load_programmes(dir.prefix() + "no_seconds.prg"); }),
+            ERR_PROGRAMME_READ);
+  EXPECT_EQ(failure_of([&] { load_programmes(dir.prefix() + "after_marker.prg"); }),
+            std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Tests of a whole run through the core: banner, files beside the program, failures.
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+
+#include "run/banner.h"
+#include "support.h"
+
+namespace {
+
+std::string expected_banner() {
+  std::string rule;
+  for (int i = 0; i < 39; ++i) rule += sjis("＝");
+  rule += "\n";
+  return "\n" + rule + std::string(19, ' ') + sjis("テレビ番組スケジューラ KIRO.EXE Ver 0.13\n") +
+         std::string(15, ' ') + sjis("Copyright (C) 1995-2026 kiro 開発チーム\n") + rule + "\n";
+}
+
+struct outcome {
+  int status;
+  std::string out, err;
+};
+
+outcome run_in(const temp_dir& dir, const std::tm& now) {
+  string_sink out, err;
+  const int status = run(dir.prefix(), fixed_clock(now), out, err);
+  return {status, out.text, err.text};
+}
+
+TEST(Banner, IsTheRuleTitleAndRuleWithEmptyLines) {
+  string_sink out;
+  write_banner(out);
+  EXPECT_EQ(out.text, expected_banner());
+  EXPECT_EQ(out.text.size(), 1 + 79 + 19 + 41 + 15 + 40 + 79 + 1u);
+}
+
+TEST(Run, ListsTheFilesBesideTheProgram) {
+  temp_dir dir;
+  dir.write("kiro.chn", sjis_file({"1 総合", ";END"}));
+  dir.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"}));
+  const outcome result = run_in(dir, friday_at(19, 30, 0));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, expected_banner() +
+                            sjis("現在：26/12/18(金) 19:30:00\n"
+                                 "ニュース                                (総合        )"
+                                 "19:00:00-19:54:00\x1b[41m00:24:00\x1b[0m\n"));
+}
+
+TEST(Run, EachFailureWritesItsMessageAfterTheBannerAndExitsOne) {
+  const std::string good_chn = sjis_file({"1 総合", ";END"});
+  const std::string good_prg = sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"});
+  const std::string blank_line = sjis_file({"", ";END"});
+  const struct {
+    const char* what;
+    const std::string* chn;  // nullptr: the file is missing
+    const std::string* prg;
+    std::string message;
+  } cases[] = {
+      {"both missing", nullptr, nullptr, "KIRO.CHNをオープンできません。\n"},
+      {"channel list missing", nullptr, &good_prg, "KIRO.CHNをオープンできません。\n"},
+      {"programme list missing", &good_chn, nullptr, "KIRO.DATをオープンできません。\n"},
+      {"channel list malformed", &blank_line, &good_prg, "KIRO.CHNを正しく読みこめません。\n"},
+      {"programme list malformed", &good_chn, &blank_line, "KIRO.DATを正しく読みこめません。\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir dir;
+    if (c.chn) dir.write("kiro.chn", *c.chn);
+    if (c.prg) dir.write("kiro.prg", *c.prg);
+    const outcome result = run_in(dir, friday_at(19, 30, 0));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, expected_banner());
+    EXPECT_EQ(result.err, sjis(c.message));
+  }
+}
+
+TEST(FatalError, EachCodeHasItsOwnFixedText) {
+  EXPECT_EQ(error_message(ERR_PROGRAMME_OPEN), sjis("KIRO.DATをオープンできません。"));
+  EXPECT_EQ(error_message(ERR_PROGRAMME_READ), sjis("KIRO.DATを正しく読みこめません。"));
+  EXPECT_EQ(error_message(ERR_CHANNEL_OPEN), sjis("KIRO.CHNをオープンできません。"));
+  EXPECT_EQ(error_message(ERR_CHANNEL_READ), sjis("KIRO.CHNを正しく読みこめません。"));
+  EXPECT_EQ(failure_of([] { fatal_error(ERR_CHANNEL_READ); }), ERR_CHANNEL_READ);
+}
+
+}  // namespace

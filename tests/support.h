@@ -1,0 +1,72 @@
+// Test helpers: Shift_JIS from readable text, fixed times, captured output, scratch folders.
+#pragma once
+
+#include <ctime>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "run/fatal_error.h"
+#include "schedule/programmes.h"
+
+// The Shift_JIS bytes of UTF-8 text, so tests can be written in Japanese.
+std::string sjis(std::string_view utf8);
+
+// Broken-down local time for a date and time, with its weekday filled in.
+std::tm local_time(int year, int month, int day, int hour, int minute, int second);
+
+// A clock that always reads `time`.
+local_clock fixed_clock(const std::tm& time);
+
+// Friday 18 December 2026.
+inline std::tm friday_at(int hour, int minute, int second) {
+  return local_time(2026, 12, 18, hour, minute, second);
+}
+
+// Collects everything written to it.
+struct string_sink final : output_sink {
+  std::string text;
+  void write(std::string_view bytes) override { text.append(bytes); }
+};
+
+// A new empty folder, removed with all it holds when the object goes.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The folder's path with a trailing '/'.
+  std::string prefix() const { return path_ + "/"; }
+  // Writes `bytes` to the file `name` inside the folder.
+  void write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// The bytes of a file, or "" if it does not open.
+std::string read_bytes(const std::string& path);
+
+// A Shift_JIS file of these lines, written in UTF-8 here: each line ends in
+// CR LF, as a DOS editor saves it.
+std::string sjis_file(std::initializer_list<std::string_view> lines);
+
+// A programme table of these lines (UTF-8 here), with the end marker added.
+programme_table programmes_of(std::initializer_list<std::string_view> lines);
+
+// The code that `action` ends the run with, or nothing if it returns normally.
+template <class Action>
+std::optional<error_code> failure_of(Action action) {
+  try {
+    action();
+  } catch (const fatal& failure) {
+    return failure.code;
+  }
+  return std::nullopt;
+}

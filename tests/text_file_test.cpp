@@ -1,0 +1,57 @@
+// Tests of DOS text reading and of reading a file's bytes.
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+std::vector<std::string> lines_of(std::string_view bytes) {
+  std::string_view rest = dos_text(bytes);
+  std::string_view line;
+  std::vector<std::string> lines;
+  while (next_dos_line(rest, line)) lines.emplace_back(line);
+  return lines;
+}
+
+TEST(DosText, SplitsLinesByDosRules) {
+  const struct {
+    std::string_view bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},                   // a last line needs no line end
+      {"\r\n\n", {"", ""}},                     // empty lines are lines
+      {"a\rb\r\n", {"a\rb"}},                   // a CR alone is an ordinary byte
+      {"a\r\r\n", {"a\r"}},                     // only the CR just before LF goes
+      {"a\r\nb\x1a\r\nc\r\n", {"a", "b"}},      // Ctrl-Z ends the data
+      {"\x1a" "a\r\n", {}},
+      {std::string_view("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(lines_of(c.bytes), c.lines);
+  }
+}
+
+TEST(ReadFile, GivesTheBytesUnchanged) {
+  temp_dir dir;
+  const std::string bytes = std::string("1 ") + sjis("総合") + "\r\n;END\r\n\x1a\x1a junk";
+  dir.write("kiro.chn", bytes);
+  const file_bytes file = read_file(dir.prefix() + "kiro.chn");
+  EXPECT_EQ(file.status, file_status::ok);
+  EXPECT_EQ(file.bytes, bytes);
+}
+
+TEST(ReadFile, MissingFileAndDirectoryDoNotOpen) {
+  temp_dir dir;
+  EXPECT_EQ(read_file(dir.prefix() + "absent").status, file_status::open_failed);
+  EXPECT_EQ(read_file(dir.path()).status, file_status::open_failed);
+}
+
+}  // namespace
