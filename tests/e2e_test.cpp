@@ -1,121 +1,17 @@
 // End-to-end tests: the real kiro, copied into a folder of its own, with the clock frozen.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <thread>
-#include <vector>
 
-#include "support.h"
+#include "e2e_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct outcome {
-  int status = -1;  // the exit status, or -1 when it did not exit normally
-  std::string out, err;
-};
-
-struct launch {
-  std::string program;          // what to execute; a bare name is looked up on PATH
-  std::vector<std::string> args;  // after argv[0], which is `program`
-  std::string cwd;
-  std::string now = "2026-12-18 19:30:00";  // a Friday
-  std::vector<std::string> env;  // added to the fixed environment
-  int timeout_seconds = 20;
-};
-
-// Runs a program with LC_ALL=C, TZ=UTC and the clock frozen at `now`; a run
-// past its time-out is killed and fails the test. getenv takes the first of
-// two settings of a name, so the launch's own come first.
-outcome run_program(const launch& how) {
-  if (std::string_view(KIRO_FAKETIME_LIB).empty() || !fs::exists(KIRO_FAKETIME_LIB)) {
-    ADD_FAILURE() << "libfaketime is missing: install the faketime package";
-    return {};
-  }
-  temp_dir capture;
-  const std::string out_path = capture.prefix() + "out", err_path = capture.prefix() + "err";
-  std::vector<std::string> env = how.env;
-  for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin", "LD_PRELOAD=" KIRO_FAKETIME_LIB})
-    env.push_back(fixed);
-  env.push_back("FAKETIME=" + how.now);
-  std::vector<std::string> args = {how.program};
-  args.insert(args.end(), how.args.begin(), how.args.end());
-
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int null_fd = ::open("/dev/null", O_RDONLY);
-    if (out_fd < 0 || err_fd < 0 || null_fd < 0 || ::chdir(how.cwd.c_str()) != 0) _exit(126);
-    ::dup2(null_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    environ = envp.data();  // execvp looks the program up on this PATH
-    ::execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  outcome result;
-  int wait_status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(how.timeout_seconds);
-  while (::waitpid(child, &wait_status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &wait_status, 0);
-      ADD_FAILURE() << how.program << " did not finish in " << how.timeout_seconds << " s";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  result.out = read_bytes(out_path);
-  result.err = read_bytes(err_path);
-  return result;
-}
-
-// A folder holding a copy of the built program and, where given, the two files.
-struct installed {
-  temp_dir dir;
-  std::string program;
-
-  explicit installed(const std::string& subfolder = "") {
-    const fs::path folder = fs::path(dir.path()) / subfolder;
-    fs::create_directories(folder);
-    program = (folder / "kiro").string();
-    fs::copy_file(KIRO_BINARY, program);
-  }
-  std::string folder() const { return fs::path(program).parent_path().string(); }
-  void put(const std::string& name, std::string_view bytes) const {
-    std::ofstream(folder() + "/" + name, std::ios::binary).write(bytes.data(), bytes.size());
-  }
-  void put_fixture(const std::string& name, const std::string& fixture) const {
-    put(name, read_bytes(std::string(KIRO_TEST_DATA "/") + fixture));
-  }
-};
-
-std::string banner() {
-  std::string rule;
-  for (int i = 0; i < 39; ++i) rule += sjis("＝");
-  rule += "\n";
-  return "\n" + rule + std::string(19, ' ') + sjis("テレビ番組スケジューラ KIRO.EXE Ver 0.13\n") +
-         std::string(15, ' ') + sjis("Copyright (C) 1995-2026 kiro 開発チーム\n") + rule + "\n";
-}
-
 // The listing of tests/data/channels.chn and programmes.prg on Friday at 19:30:00.
 std::string friday_example() {
-  return banner() + sjis("現在：26/12/18(金) 19:30:00\n"
+  return expected_banner() + sjis("現在：26/12/18(金) 19:30:00\n"
                          "ニュース                                (総合        )19:00:00-19:54:00"
                          "\x1b[41m00:24:00\x1b[0m\n"
                          "映画                                    (ソフト表示  )01:00:00-03:00:00"
@@ -128,7 +24,7 @@ TEST(EndToEnd, FridayEveningExampleByteForByte) {
   installed kiro;
   kiro.put_fixture("kiro.chn", "channels.chn");
   kiro.put_fixture("kiro.prg", "programmes.prg");
-  const outcome result = run_program({kiro.program, {}, kiro.folder()});
+  const outcome result = kiro.run();
   EXPECT_EQ(result.out, friday_example());
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
@@ -185,8 +81,8 @@ TEST(EndToEnd, FailuresGiveTheBannerTheirMessageAndStatusOne) {
     installed kiro;
     if (c.chn != "-") kiro.put("kiro.chn", c.chn);
     if (c.prg != "-") kiro.put("kiro.prg", c.prg);
-    const outcome result = run_program({kiro.program, {}, kiro.folder()});
-    EXPECT_EQ(result.out, banner());
+    const outcome result = kiro.run();
+    EXPECT_EQ(result.out, expected_banner());
     EXPECT_EQ(result.err, sjis(c.message));
     EXPECT_EQ(result.status, 1);
   }
@@ -196,9 +92,9 @@ TEST(EndToEnd, AFileWithoutEndMarkerEndsAtItsEnd) {
   installed kiro;
   kiro.put("kiro.chn", sjis("1 総合\r\n;END"));  // a marker without a line end
   kiro.put("kiro.prg", sjis("ニュース 1 ooooo-- 19:00:00-19:54:00\r\n"));
-  const outcome result = run_program({kiro.program, {}, kiro.folder(), "2026-12-18 19:30:00", {}, 10});
+  const outcome result = kiro.run();
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, banner() + sjis("現在：26/12/18(金) 19:30:00\n"
+  EXPECT_EQ(result.out, expected_banner() + sjis("現在：26/12/18(金) 19:30:00\n"
                                         "ニュース                                (総合        )"
                                         "19:00:00-19:54:00\x1b[41m00:24:00\x1b[0m\n"));
 }

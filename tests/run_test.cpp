@@ -8,14 +8,6 @@
 
 namespace {
 
-std::string expected_banner() {
-  std::string rule;
-  for (int i = 0; i < 39; ++i) rule += sjis("＝");
-  rule += "\n";
-  return "\n" + rule + std::string(19, ' ') + sjis("テレビ番組スケジューラ KIRO.EXE Ver 0.13\n") +
-         std::string(15, ' ') + sjis("Copyright (C) 1995-2026 kiro 開発チーム\n") + rule + "\n";
-}
-
 struct outcome {
   int status;
   std::string out, err;

@@ -66,3 +66,11 @@ programme_table programmes_of(std::initializer_list<std::string_view> lines) {
   for (auto line : lines) bytes += sjis(line) + "\r\n";
   return parse_programmes(bytes + ";END\r\n");
 }
+
+std::string expected_banner() {
+  std::string rule;
+  for (int i = 0; i < 39; ++i) rule += sjis("＝");
+  rule += "\n";
+  return "\n" + rule + std::string(19, ' ') + sjis("テレビ番組スケジューラ KIRO.EXE Ver 0.13\n") +
+         std::string(15, ' ') + sjis("Copyright (C) 1995-2026 kiro 開発チーム\n") + rule + "\n";
+}

@@ -57,6 +57,9 @@ std::string read_bytes(const std::string& path);
 // CR LF, as a DOS editor saves it.
 std::string sjis_file(std::initializer_list<std::string_view> lines);
 
+// The banner every run starts with, as bytes.
+std::string expected_banner();
+
 // A programme table of these lines (UTF-8 here), with the end marker added.
 programme_table programmes_of(std::initializer_list<std::string_view> lines);
 

@@ -1,0 +1,91 @@
+// End-to-end test helpers.
+#include "e2e_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+// getenv takes the first of two settings of a name, so the launch's own come first.
+outcome run_program(const launch& how) {
+  if (std::string_view(KIRO_FAKETIME_LIB).empty() || !fs::exists(KIRO_FAKETIME_LIB)) {
+    ADD_FAILURE() << "libfaketime is missing: install the faketime package";
+    return {};
+  }
+  temp_dir capture;
+  const std::string out_path = capture.prefix() + "out", err_path = capture.prefix() + "err";
+  std::vector<std::string> env = how.env;
+  for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin", "LD_PRELOAD=" KIRO_FAKETIME_LIB})
+    env.push_back(fixed);
+  env.push_back("FAKETIME=" + how.now);
+  std::vector<std::string> args = {how.program};
+  args.insert(args.end(), how.args.begin(), how.args.end());
+
+  const pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null_fd = ::open("/dev/null", O_RDONLY);
+    if (out_fd < 0 || err_fd < 0 || null_fd < 0 || ::chdir(how.cwd.c_str()) != 0) _exit(126);
+    ::dup2(null_fd, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    environ = envp.data();  // execvp looks the program up on this PATH
+    ::execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  outcome result;
+  int wait_status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(how.timeout_seconds);
+  while (::waitpid(child, &wait_status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &wait_status, 0);
+      ADD_FAILURE() << how.program << " did not finish in " << how.timeout_seconds << " s";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  result.out = read_bytes(out_path);
+  result.err = read_bytes(err_path);
+  return result;
+}
+
+installed::installed(const std::string& subfolder) {
+  const fs::path folder = fs::path(dir.path()) / subfolder;
+  fs::create_directories(folder);
+  program = (folder / "kiro").string();
+  fs::copy_file(KIRO_BINARY, program);
+}
+
+std::string installed::folder() const { return fs::path(program).parent_path().string(); }
+
+void installed::put(const std::string& name, std::string_view bytes) const {
+  std::ofstream(folder() + "/" + name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void installed::put_fixture(const std::string& name, const std::string& fixture) const {
+  put(name, read_bytes(std::string(KIRO_TEST_DATA "/") + fixture));
+}
+
+outcome installed::run(const std::string& now) const {
+  launch how{program, {}, folder()};
+  how.now = now;
+  return run_program(how);
+}

@@ -1,0 +1,42 @@
+// End-to-end test helpers: run the real kiro in a folder of its own, with the clock frozen.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support.h"
+
+struct outcome {
+  int status = -1;  // the exit status, or -1 when it did not exit normally
+  std::string out, err;
+};
+
+struct launch {
+  std::string program{};          // what to execute; a bare name is looked up on PATH
+  std::vector<std::string> args{};  // after argv[0], which is `program`
+  std::string cwd{};
+  std::string now = "2026-12-18 19:30:00";  // a Friday
+  std::vector<std::string> env{};   // settings of its own, which win over the fixed ones
+  int timeout_seconds = 20;
+};
+
+// Runs a program with LC_ALL=C, TZ=UTC and the clock frozen at `now`; a run
+// past its time-out is killed and fails the test.
+outcome run_program(const launch& how);
+
+// A scratch folder holding a copy of the built program.
+struct installed {
+  temp_dir dir;
+  std::string program;
+
+  // The copy goes into `subfolder` of the scratch folder, made if needed.
+  explicit installed(const std::string& subfolder = "");
+  std::string folder() const;
+  // Writes a file beside the program.
+  void put(const std::string& name, std::string_view bytes) const;
+  // Copies a file of tests/data beside the program, under another name.
+  void put_fixture(const std::string& name, const std::string& fixture) const;
+  // Runs the program from its own folder at `now`.
+  outcome run(const std::string& now = "2026-12-18 19:30:00") const;
+};
