@@ -32,8 +32,8 @@ std::string friday_example_utf8() {
          "\x1b[46m05:00:00\x1b[0m\n";
 }
 
-// The fixtures as an editor of today saves them: UTF-8, with the same Ctrl-Z
-// and the same bytes after the marker, which are never read.
+// A fixture as an editor of today saves it: UTF-8, with the same Ctrl-Z and
+// the same text after the marker, which is never read.
 std::string utf8_of_fixture(const std::string& fixture) {
   temp_dir dir;
   const outcome converted = run_program(
