@@ -32,6 +32,49 @@ TEST(ListFile, CountsTheRecordsBeforeTheEnd) {
   }
 }
 
+TEST(ListFile, ReadsUtf8FilesAsShiftJis) {
+  const std::string bom = "\xef\xbb\xbf";
+  const std::string chn_sjis = sjis("1 総合\r\n;END\r\n");
+  const struct {
+    const char* what;
+    std::string bytes, text;
+  } cases[] = {
+      {"Shift_JIS stays as it is", chn_sjis, chn_sjis},
+      {"UTF-8 with kanji", "1 総合\r\n;END\r\n", chn_sjis},
+      {"UTF-8 with LF line ends", "1 総合\n;END\n", sjis("1 総合\n;END\n")},
+      {"UTF-8 after a byte-order mark", bom + "1 総合\r\n;END\r\n", chn_sjis},
+      {"a mark before ASCII alone", bom + "10 Sports\n;END\n", "10 Sports\n;END\n"},
+      {"a mark before the marker alone", bom + ";END\r\n", ";END\r\n"},
+      {"ASCII alone", "10 Sports\n;END\n", "10 Sports\n;END\n"},
+      {"no end marker", "1 総合\r\n", sjis("1 総合\r\n")},
+      {"what follows the marker does not count", "1 総合\n;END\n\xff\x81\n", sjis("1 総合\n;END\n")},
+      {"what follows Ctrl-Z does not count", "1 総合\n\x1a\xff", sjis("1 総合\n")},
+      {"a UTF-8 character with no Shift_JIS form", "1 総😀\n;END\n", sjis("1 総〓\n;END\n")},
+      // ﾃｽ is C3 BD, which is also valid two-byte UTF-8 (ý).
+      {"half-width katakana pairs stay Shift_JIS", sjis("1 ﾃｽ\r\n;END\r\n"),
+       sjis("1 ﾃｽ\r\n;END\r\n")},
+      {"two-byte UTF-8 alone stays Shift_JIS", "1 caf\xc3\xa9\n;END\n", "1 caf\xc3\xa9\n;END\n"},
+      {"Shift_JIS that happens to hold a three-byte sequence, then no UTF-8",
+       "1 \xe7\xb7\x8f" + sjis("総合\n;END\n"), "1 \xe7\xb7\x8f" + sjis("総合\n;END\n")},
+      {"overlong UTF-8 is not UTF-8", "1 \xe0\x80\xaf\n;END\n", "1 \xe0\x80\xaf\n;END\n"},
+      {"a surrogate is not UTF-8", "1 \xed\xa0\x80\n;END\n", "1 \xed\xa0\x80\n;END\n"},
+      {"a character cut short at the end", "1 \xe7\xb7", "1 \xe7\xb7"},
+      {"a mark before Shift_JIS", bom + chn_sjis, bom + chn_sjis},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(list_file_text(c.bytes), c.text);
+  }
+}
+
+TEST(ListFile, LoadersReadUtf8FilesLikeShiftJisOnes) {
+  temp_dir dir;
+  dir.write("utf8.chn", "\xef\xbb\xbf" "1 総合\r\n3 ①番組\r\n;END\r\n");
+  dir.write("sjis.chn", sjis_file({"1 総合", "3 ①番組", ";END"}));
+  EXPECT_EQ(read_list_file(dir.prefix() + "utf8.chn", ERR_CHANNEL_OPEN, ERR_CHANNEL_READ),
+            read_list_file(dir.prefix() + "sjis.chn", ERR_CHANNEL_OPEN, ERR_CHANNEL_READ));
+}
+
 bool keep_line(std::string_view line, std::string& entry) {
   entry = line;
   return true;

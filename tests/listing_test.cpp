@@ -8,10 +8,10 @@
 namespace {
 
 std::string listing_at(const programme_table& programmes, const channel_table& channels,
-                       const std::tm& now) {
+                       const std::tm& now, const listing_options& options = {}) {
   string_sink out;
   const local_clock clock = fixed_clock(now);
-  show_day_list(build_day_list(programmes, clock), channels, clock, out);
+  show_day_list(build_day_list(programmes, clock), channels, clock, out, options);
   return out.text;
 }
 
@@ -34,6 +34,36 @@ TEST(Listing, FridayEveningExample) {
                  "\x1b[46m05:30:00\x1b[0m\n"
                  "朝の番組                                (総合        )00:30:00-01:00:00"
                  "\x1b[46m05:00:00\x1b[0m\n"));
+}
+
+TEST(Listing, WithoutColourTheSameBytesLessTheEscSequences) {
+  const programme_table programmes = programmes_of({
+      "ニュース 1 ooooo-- 19:00:00-19:54:00",
+      "映画 3 ----o-- 25:00:00-27:00:00",
+  });
+  EXPECT_EQ(listing_at(programmes, sample_channels(), friday_at(19, 30, 0), {false}),
+            sjis("現在：26/12/18(金) 19:30:00\n"
+                 "ニュース                                (総合        )19:00:00-19:54:0000:24:00\n"
+                 "映画                                    (教育        )01:00:00-03:00:0005:30:00\n"));
+}
+
+TEST(ListingOptions, NoColorOrADumbTerminalTurnColourOff) {
+  const struct {
+    const char* no_color;  // nullptr: unset
+    const char* term;
+    bool colour;
+  } cases[] = {
+      {nullptr, nullptr, true},    {nullptr, "xterm-256color", true},
+      {"", "xterm", true},         {"1", "xterm", false},
+      {"0", nullptr, false},       {nullptr, "dumb", false},
+      {"", "dumb", false},         {nullptr, "dumber", true},
+      {nullptr, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "NO_COLOR=" << (c.no_color ? c.no_color : "(unset)")
+                                    << " TERM=" << (c.term ? c.term : "(unset)"));
+    EXPECT_EQ(listing_options_from(c.no_color, c.term).colour, c.colour);
+  }
 }
 
 TEST(Listing, TimesAndCountdowns) {

@@ -43,6 +43,12 @@ void append_time(std::string& out, long hour, long minute, long second) {
 
 }  // namespace
 
+listing_options listing_options_from(const char* no_color, const char* term) {
+  const bool no_colour_asked = no_color != nullptr && *no_color != '\0';
+  const bool dumb_terminal = term != nullptr && std::string_view(term) == "dumb";
+  return {!(no_colour_asked || dumb_terminal)};
+}
+
 void append_field(std::string& out, std::string_view text, std::size_t width) {
   std::size_t used = 0;
   while (used < text.size()) {
@@ -56,7 +62,7 @@ void append_field(std::string& out, std::string_view text, std::size_t width) {
 }
 
 void show_day_list(const day_list& days, const channel_table& channels, const local_clock& clock,
-                   output_sink& out) {
+                   output_sink& out, const listing_options& options) {
   const std::tm now_tm = clock();
   std::string line;
   line += now_label;
@@ -91,9 +97,9 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
     const bool coming = entry.next_day == 1 || start >= now;
     // A next-day entry starts on the following day, a whole day further on.
     const long countdown = coming ? start - now + (entry.next_day == 1 ? 24 * 3600 : 0) : end - now;
-    line += coming ? coming_colour : on_air_colour;
+    if (options.colour) line += coming ? coming_colour : on_air_colour;
     append_time(line, countdown / 3600, countdown % 3600 / 60, countdown % 60);
-    line += reset_colour;
+    if (options.colour) line += reset_colour;
     line += '\n';
     out.write(line);
   }

@@ -10,6 +10,16 @@
 #include "platform/console.h"
 #include "schedule/channels.h"
 
+// How the listing is written.
+struct listing_options {
+  bool colour = true;  // the countdowns' ESC colour sequences
+};
+
+// The options the environment asks for, given the values of NO_COLOR and TERM
+// (null when unset): no colour when NO_COLOR is set and not empty, or TERM is
+// "dumb". Colour stays on otherwise, into a pipe or a file too.
+listing_options listing_options_from(const char* no_color, const char* term);
+
 // Appends `text` left-aligned in exactly `width` bytes: padded with spaces, or
 // cut. A cut never splits a two-byte Shift_JIS character; it falls before it,
 // and a space keeps the field at its width.
@@ -18,6 +28,6 @@ void append_field(std::string& out, std::string_view text, std::size_t width);
 // Reads the clock again and writes the header "現在：YY/MM/DD(曜) HH:MM:SS",
 // then a line for each entry that has not ended: title, channel name, start and
 // end, and a countdown, red to the end while on the air, cyan to the start
-// while still to come.
+// while still to come. Without colour, the same bytes less the ESC sequences.
 void show_day_list(const day_list& days, const channel_table& channels, const local_clock& clock,
-                   output_sink& out);
+                   output_sink& out, const listing_options& options = {});

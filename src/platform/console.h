@@ -17,7 +17,9 @@ class output_sink {
 enum class console_channel { out, err };
 
 // Standard output or standard error, buffered. Nothing reaches the system
-// until the buffer fills or flush() is called.
+// until the buffer fills or flush() is called. Where the terminal expects
+// another character set than Shift_JIS, each write goes out converted into it,
+// with 〓 for what does not convert; ESC sequences pass as they are.
 class console_stream final : public output_sink {
  public:
   explicit console_stream(console_channel channel);

@@ -1,16 +1,16 @@
 // Platform layer - text conversion through the C library's iconv.
-#include <iconv.h>
-
 #include <cerrno>
 #include <stdexcept>
 
 #include "platform/encoding.h"
+#include "platform/iconv_posix.h"
 
 namespace {
 
+const iconv_t not_open = reinterpret_cast<iconv_t>(-1);
+
 // 〓, the customary Japanese stand-in for a character that cannot be shown.
 constexpr std::string_view substitute_cp932 = "\x81\xac";
-constexpr std::string_view substitute_utf8 = "\xe3\x80\x93";
 
 bool is_cp932_lead(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
@@ -22,14 +22,13 @@ bool is_cp932_trail(unsigned char byte) {
 
 // How many bytes of `text` the substitute stands for, when its first character
 // does not convert.
-std::size_t bad_char_length_cp932(std::string_view text) {
-  if (text.size() >= 2 && is_cp932_lead(static_cast<unsigned char>(text[0])) &&
-      is_cp932_trail(static_cast<unsigned char>(text[1])))
-    return 2;
-  return 1;
-}
-
-std::size_t bad_char_length_utf8(std::string_view text) {
+std::size_t bad_char_length(text_source from, std::string_view text) {
+  if (from == text_source::cp932) {
+    if (text.size() >= 2 && is_cp932_lead(static_cast<unsigned char>(text[0])) &&
+        is_cp932_trail(static_cast<unsigned char>(text[1])))
+      return 2;
+    return 1;
+  }
   std::size_t length = 1;
   while (length < text.size() && length < 4 &&
          (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80)
@@ -37,39 +36,86 @@ std::size_t bad_char_length_utf8(std::string_view text) {
   return length;
 }
 
-std::string convert(const char* to, const char* from, std::string_view text,
-                    std::string_view substitute, std::size_t (*bad_length)(std::string_view)) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
-  std::string out;
-  out.reserve(text.size() * 3 / 2 + 16);
+// Converts what iconv accepts and stops at the first character it rejects.
+// Returns false there, with `text` starting at that character.
+bool convert_run(iconv_t cd, std::string_view& text, std::string& out) {
   char chunk[4096];
   while (!text.empty()) {
     char* in = const_cast<char*>(text.data());
     std::size_t in_left = text.size();
     char* dst = chunk;
     std::size_t dst_left = sizeof chunk;
-    const std::size_t rc = iconv(cd, &in, &in_left, &dst, &dst_left);
+    const std::size_t rc = ::iconv(cd, &in, &in_left, &dst, &dst_left);
     const int error = errno;
     out.append(chunk, static_cast<std::size_t>(dst - chunk));
     text.remove_prefix(text.size() - in_left);
-    if (rc != static_cast<std::size_t>(-1) || error == E2BIG) continue;
-    // EILSEQ or EINVAL: a character that is not valid, or has no form in the
-    // target set. Show the substitute for it and go on after it.
-    out.append(substitute);
-    text.remove_prefix(bad_length(text));
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (rc == static_cast<std::size_t>(-1) && error != E2BIG) return false;
   }
-  iconv_close(cd);
+  return true;
+}
+
+// Brings a stateful target back to its initial state, as the end of a text must.
+void end_shift_state(iconv_t cd, std::string& out) {
+  char chunk[64];
+  char* dst = chunk;
+  std::size_t dst_left = sizeof chunk;
+  ::iconv(cd, nullptr, nullptr, &dst, &dst_left);
+  out.append(chunk, static_cast<std::size_t>(dst - chunk));
+}
+
+// 〓 in the set `to`, or '?' where the set has none.
+std::string substitute_in(const char* to) {
+  const iconv_t cd = ::iconv_open(to, "CP932");
+  if (cd == not_open) return std::string(1, '?');
+  std::string substitute;
+  std::string_view text = substitute_cp932;
+  const bool converted = convert_run(cd, text, substitute);
+  if (converted) end_shift_state(cd, substitute);
+  ::iconv_close(cd);
+  return converted ? substitute : std::string(1, '?');
+}
+
+}  // namespace
+
+iconv_text::iconv_text(text_source from, const char* to)
+    : cd_(::iconv_open(to, from == text_source::cp932 ? "CP932" : "UTF-8")), from_(from) {
+  if (cd_ != not_open) substitute_ = substitute_in(to);
+}
+
+iconv_text::~iconv_text() {
+  if (cd_ != not_open) ::iconv_close(cd_);
+}
+
+bool iconv_text::is_open() const { return cd_ != not_open; }
+
+void iconv_text::convert(std::string_view text, std::string& out) {
+  while (!convert_run(cd_, text, out)) {
+    // A character that is not valid, or has no form in the target set: the
+    // substitute shows it, and the text goes on after it.
+    end_shift_state(cd_, out);
+    out.append(substitute_);
+    text.remove_prefix(bad_char_length(from_, text));
+  }
+  end_shift_state(cd_, out);
+}
+
+namespace {
+
+std::string convert(text_source from, const char* to, std::string_view text) {
+  iconv_text conversion(from, to);
+  if (!conversion.is_open()) throw std::runtime_error("iconv_open failed");
+  std::string out;
+  out.reserve(text.size() * 3 / 2 + 16);
+  conversion.convert(text, out);
   return out;
 }
 
 }  // namespace
 
 std::string utf8_to_cp932(std::string_view utf8) {
-  return convert("CP932", "UTF-8", utf8, substitute_cp932, bad_char_length_utf8);
+  return convert(text_source::utf8, "CP932", utf8);
 }
 
 std::string cp932_to_utf8(std::string_view cp932) {
-  return convert("UTF-8", "CP932", cp932, substitute_utf8, bad_char_length_cp932);
+  return convert(text_source::cp932, "UTF-8", cp932);
 }

@@ -1,4 +1,7 @@
 // kiro - today's programmes from a weekly timetable, with countdowns.
+#include <cstdlib>
+
+#include "listing/listing.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/program_path.h"
@@ -7,5 +10,6 @@
 int main(int argc, char** argv) {
   console_stream out(console_channel::out);
   console_stream err(console_channel::err);
-  return run(data_directory(argc > 0 ? argv[0] : nullptr), system_local_time, out, err);
+  return run(data_directory(argc > 0 ? argv[0] : nullptr), system_local_time, out, err,
+             listing_options_from(std::getenv("NO_COLOR"), std::getenv("TERM")));
 }

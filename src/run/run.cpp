@@ -9,13 +9,13 @@
 #include "schedule/programmes.h"
 
 int run(const std::string& data_directory, const local_clock& clock, output_sink& out,
-        output_sink& err) {
+        output_sink& err, const listing_options& options) {
   write_banner(out);
   try {
     const channel_table channels = load_channels(data_directory + "kiro.chn");
     const programme_table programmes = load_programmes(data_directory + "kiro.prg");
     const day_list days = build_day_list(programmes, clock);
-    show_day_list(days, channels, clock, out);
+    show_day_list(days, channels, clock, out, options);
   } catch (const fatal& failure) {
     // The banner goes out first, so it stands above the message on a terminal.
     out.flush();

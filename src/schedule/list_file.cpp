@@ -1,7 +1,70 @@
 // Schedule files - reading end-marked lists.
 #include "schedule/list_file.h"
 
+#include "platform/encoding.h"
 #include "platform/text_file.h"
+
+namespace {
+
+constexpr std::string_view utf8_bom = "\xef\xbb\xbf";
+
+// The data of a list up to and including its end-marker line, or all of it
+// when it has none. Nothing after the marker is read, so nothing after it
+// decides how the file is read either.
+std::string_view list_data(std::string_view bytes) {
+  const std::string_view data = dos_text(bytes);
+  list_cursor file(data);
+  std::string_view line;
+  while (!read_list_line(file, line)) {
+  }
+  return data.substr(0, data.size() - file.rest.size());
+}
+
+struct utf8_scan {
+  bool valid = true;
+  bool wide = false;  // holds a character of three bytes or more
+};
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+utf8_scan scan_utf8(std::string_view text) {
+  utf8_scan scan;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      length = 2;
+      code = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      length = 3;
+      code = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      length = 4;
+      code = lead & 0x07;
+    } else {
+      return {false, scan.wide};
+    }
+    if (text.size() - i < length) return {false, scan.wide};
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0) != 0x80) return {false, scan.wide};
+      code = code << 6 | (next & 0x3f);
+    }
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+      return {false, scan.wide};
+    if (length >= 3) scan.wide = true;
+    i += length;
+  }
+  return scan;
+}
+
+}  // namespace
 
 list_cursor::list_cursor(std::string_view bytes) : rest(dos_text(bytes)) {}
 
@@ -25,5 +88,16 @@ std::string read_list_file(const std::string& path, error_code open_code, error_
   file_bytes file = read_file(path);
   if (file.status == file_status::open_failed) fatal_error(open_code);
   if (file.status == file_status::read_failed) fatal_error(read_code);
-  return std::move(file.bytes);
+  return list_file_text(std::move(file.bytes));
+}
+
+std::string list_file_text(std::string bytes) {
+  std::string_view text = bytes;
+  const bool bom = text.starts_with(utf8_bom);
+  if (bom) text.remove_prefix(utf8_bom.size());
+  const std::string_view data = list_data(text);
+  const utf8_scan scan = scan_utf8(data);
+  // The mark is a three-byte character too, and says UTF-8 on its own.
+  if (!scan.valid || !(scan.wide || bom)) return bytes;
+  return utf8_to_cp932(data);
 }

@@ -9,7 +9,8 @@
 //
 // The bytes are DOS text: CR LF ends a line as LF does, and Ctrl-Z ends the
 // data. A file that ends before any marker line holds the records before its
-// end.
+// end. The text is Shift_JIS, or UTF-8 as today's editors save it (see
+// list_file_text).
 #pragma once
 
 #include <cstddef>
@@ -33,9 +34,18 @@ struct list_cursor {
 // ended: the line is the end marker, or no line was left.
 bool read_list_line(list_cursor& file, std::string_view& line);
 
-// The bytes of the list file at `path`. A file that does not open ends the run
-// with `open_code`, one that fails while it is read with `read_code`.
+// The bytes of the list file at `path`, in Shift_JIS (list_file_text). A file
+// that does not open ends the run with `open_code`, one that fails while it is
+// read with `read_code`.
 std::string read_list_file(const std::string& path, error_code open_code, error_code read_code);
+
+// The Shift_JIS text of a list file's bytes. A file whose bytes, up to and
+// including its end-marker line, are valid UTF-8 and hold a character of three
+// bytes or more (every kana and kanji is one) is UTF-8: it comes back converted
+// up to the marker, a leading byte-order mark skipped, with 〓 for a character
+// that has no Shift_JIS form. Any other file is Shift_JIS and comes back as it
+// is, half-width katakana pairs that happen to be valid two-byte UTF-8 too.
+std::string list_file_text(std::string bytes);
 
 // The number of record lines before the end of the list.
 std::size_t count_list_records(std::string_view bytes);

@@ -1,0 +1,306 @@
+// End-to-end tests of the program at home on today's terminals: the listing in
+// the terminal's character set, UTF-8 data files, NO_COLOR, a real terminal.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace {
+
+// The banner and the Friday 19:30:00 listing of tests/data/channels.chn and
+// programmes.prg, as a UTF-8 terminal shows them.
+std::string friday_example_utf8() {
+  std::string rule;
+  for (int i = 0; i < 39; ++i) rule += "＝";
+  rule += "\n";
+  return "\n" + rule + std::string(19, ' ') + "テレビ番組スケジューラ KIRO.EXE Ver 0.13\n" +
+         std::string(15, ' ') + "Copyright (C) 1995-2026 kiro 開発チーム\n" + rule + "\n" +
+         "現在：26/12/18(金) 19:30:00\n"
+         "ニュース                                (総合        )19:00:00-19:54:00"
+         "\x1b[41m00:24:00\x1b[0m\n"
+         "映画                                    (ソフト表示  )01:00:00-03:00:00"
+         "\x1b[46m05:30:00\x1b[0m\n"
+         "朝の番組                                (総合        )00:30:00-01:00:00"
+         "\x1b[46m05:00:00\x1b[0m\n";
+}
+
+// A fixture as an editor of today saves it: UTF-8, with the same Ctrl-Z and
+// the same text after the marker, which is never read.
+std::string utf8_of_fixture(const std::string& fixture) {
+  temp_dir dir;
+  const outcome converted = run_program(
+      {"iconv", {"-f", "CP932", "-t", "UTF-8", std::string(KIRO_TEST_DATA "/") + fixture}, dir.path()});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  return converted.out;
+}
+
+// `bytes` as iconv converts them from CP932 into `codeset`.
+std::string iconv_from_cp932(const std::string& bytes, const std::string& codeset) {
+  temp_dir dir;
+  dir.write("in", bytes);
+  const outcome converted =
+      run_program({"iconv", {"-f", "CP932", "-t", codeset, dir.prefix() + "in"}, dir.path()});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  return converted.out;
+}
+
+outcome run_with(const installed& kiro, std::vector<std::string> env) {
+  launch how{kiro.program, {}, kiro.folder()};
+  how.env = std::move(env);
+  return run_program(how);
+}
+
+// The Shift_JIS listing, as the program has always written it.
+std::string shift_jis_listing() {
+  installed kiro;
+  kiro.put_fixture("kiro.chn", "channels.chn");
+  kiro.put_fixture("kiro.prg", "programmes.prg");
+  const outcome result = kiro.run();
+  EXPECT_EQ(result.out, sjis(friday_example_utf8()));
+  return result.out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Terminal, ListingIsInTheCharacterSetOfTheLocale) {
+  const std::string listing = shift_jis_listing();
+  const std::string utf8 = iconv_from_cp932(listing, "UTF-8");
+  ASSERT_EQ(utf8, friday_example_utf8());
+  // run_program sets LC_ALL=C after these; the first setting of a name wins,
+  // and an empty LC_ALL counts as unset.
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+    std::string codeset;  // "": the Shift_JIS bytes as they are
+  } cases[] = {
+      {"LC_ALL=C", {}, ""},
+      {"LC_ALL=POSIX", {"LC_ALL=POSIX"}, ""},
+      {"LC_ALL=C.UTF-8", {"LC_ALL=C.UTF-8"}, "UTF-8"},
+      {"LC_ALL wins over LC_CTYPE and LANG", {"LC_ALL=C.UTF-8", "LC_CTYPE=C", "LANG=C"}, "UTF-8"},
+      {"LC_ALL=C wins over LANG", {"LANG=C.UTF-8"}, ""},
+      {"LC_CTYPE without LC_ALL", {"LC_ALL=", "LC_CTYPE=C.UTF-8", "LANG=C"}, "UTF-8"},
+      {"LC_CTYPE=C wins over LANG", {"LC_ALL=", "LC_CTYPE=C", "LANG=C.UTF-8"}, ""},
+      {"LANG alone", {"LC_ALL=", "LANG=C.UTF-8"}, "UTF-8"},
+      {"no locale at all", {"LC_ALL="}, ""},
+      {"a UTF-8 locale that is not installed", {"LC_ALL=xx_XX.UTF-8"}, "UTF-8"},
+      {"a Shift_JIS locale", {"LC_ALL=ja_JP.SJIS"}, ""},
+      {"an EUC-JP locale", {"LC_ALL=ja_JP.eucJP"}, "EUC-JP"},
+      {"a set iconv does not know", {"LC_ALL=xx_XX.NO-SUCH-SET"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    installed kiro;
+    kiro.put_fixture("kiro.chn", "channels.chn");
+    kiro.put_fixture("kiro.prg", "programmes.prg");
+    const outcome result = run_with(kiro, c.env);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string expected = c.codeset.empty() ? listing : iconv_from_cp932(listing, c.codeset);
+    EXPECT_EQ(lines_of(result.out), lines_of(expected));
+    EXPECT_EQ(result.out, expected);
+  }
+}
+
+TEST(Terminal, Utf8FilesListLikeShiftJisFilesInEitherLocale) {
+  const std::string listing = shift_jis_listing();
+  const std::string chn = utf8_of_fixture("channels.chn"), prg = utf8_of_fixture("programmes.prg");
+  ASSERT_NE(chn.find("ソフト表示"), std::string::npos);
+  const struct {
+    const char* what;
+    std::string chn, prg;
+    std::vector<std::string> env;
+    std::string expected;
+  } cases[] = {
+      {"UTF-8 files, LC_ALL=C", chn, prg, {}, listing},
+      {"UTF-8 files, LC_ALL=C.UTF-8", chn, prg, {"LC_ALL=C.UTF-8"}, friday_example_utf8()},
+      {"UTF-8 files with a byte-order mark", "\xef\xbb\xbf" + chn, "\xef\xbb\xbf" + prg,
+       {"LC_ALL=C.UTF-8"}, friday_example_utf8()},
+      {"one file of each kind", chn, read_bytes(KIRO_TEST_DATA "/programmes.prg"),
+       {"LC_ALL=C.UTF-8"}, friday_example_utf8()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    installed kiro;
+    kiro.put("kiro.chn", c.chn);
+    kiro.put("kiro.prg", c.prg);
+    const outcome result = run_with(kiro, c.env);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, c.expected);
+  }
+}
+
+TEST(Terminal, WhatDoesNotConvertShowsAsGetaInItsColumns) {
+  installed kiro;
+  // Half-width katakana, a byte that is no character, and a pair with none.
+  kiro.put("kiro.chn", sjis_file({"1 ﾃｽﾄ局", ";END"}));
+  kiro.put("kiro.prg", "A\x80" "B\x85\x40" "C 1 ----o-- 20:00:00-21:00:00\r\n;END\r\n");
+  const outcome result = run_with(kiro, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(result.status, 0);
+  const std::string line = "A〓B〓C" + std::string(34, ' ') + "(ﾃｽﾄ局" + std::string(7, ' ') +
+                           ")20:00:00-21:00:00\x1b[46m00:30:00\x1b[0m\n";
+  EXPECT_NE(result.out.find("\n" + line), std::string::npos) << result.out;
+
+  // A set without Japanese, and without 〓 either.
+  const outcome latin = run_with(kiro, {"LC_ALL=en_US.ISO-8859-1"});
+  EXPECT_NE(latin.out.find("\n???26/12/18(?) 19:30:00\n"), std::string::npos) << latin.out;
+}
+
+TEST(Terminal, MessagesAreInTheTerminalsSetToo) {
+  installed kiro;
+  const outcome result = run_with(kiro, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "KIRO.CHNをオープンできません。\n");
+  EXPECT_EQ(result.out, iconv_from_cp932(expected_banner(), "UTF-8"));
+}
+
+std::string without_escapes(std::string text) {
+  for (auto at = text.find('\x1b'); at != std::string::npos; at = text.find('\x1b', at)) {
+    const auto end = text.find('m', at);
+    text.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+  }
+  return text;
+}
+
+TEST(Terminal, NoColorOrADumbTerminalLeaveOutTheEscSequencesAlone) {
+  const std::string listing = shift_jis_listing();
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+    bool colour;
+  } cases[] = {
+      {"NO_COLOR=1", {"NO_COLOR=1"}, false},
+      {"NO_COLOR set but empty", {"NO_COLOR="}, true},
+      {"TERM=dumb", {"TERM=dumb"}, false},
+      {"TERM=xterm", {"TERM=xterm"}, true},
+      {"NO_COLOR=1 on a UTF-8 terminal", {"NO_COLOR=1", "LC_ALL=C.UTF-8"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    installed kiro;
+    kiro.put_fixture("kiro.chn", "channels.chn");
+    kiro.put_fixture("kiro.prg", "programmes.prg");
+    const outcome result = run_with(kiro, c.env);
+    EXPECT_EQ(result.status, 0);
+    const bool utf8 = c.env.back() == "LC_ALL=C.UTF-8";
+    const std::string coloured = utf8 ? friday_example_utf8() : listing;
+    EXPECT_EQ(result.out, c.colour ? coloured : without_escapes(coloured));
+  }
+}
+
+// Runs a command with exactly the environment `env`, and gives its outcome. A
+// command still running after 20 seconds is killed and fails the test.
+outcome run_exactly(std::vector<std::string> args, std::vector<std::string> env,
+                    const std::string& scratch) {
+  const std::string out_path = scratch + "/cmd.out", err_path = scratch + "/cmd.err";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null_fd = ::open("/dev/null", O_RDONLY);
+    if (out_fd < 0 || err_fd < 0 || null_fd < 0) _exit(126);
+    ::dup2(null_fd, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::waitpid(child, &wait_status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &wait_status, 0);
+      ADD_FAILURE() << args[0] << " " << args.back() << " did not finish in time";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  outcome result;
+  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  result.out = read_bytes(out_path);
+  result.err = read_bytes(err_path);
+  return result;
+}
+
+// A tmux server of its own, on a socket in a scratch folder, with no user
+// configuration; killed, with what runs in it, when the test ends.
+class tmux_server {
+ public:
+  tmux_server() : name_("kiro-e2e-" + std::to_string(::getpid())) {}
+  ~tmux_server() { tmux({"kill-server"}); }
+
+  outcome tmux(std::vector<std::string> args) const {
+    std::vector<std::string> argv = {"/usr/bin/tmux", "-L", name_, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_exactly(argv,
+                       {"PATH=/usr/bin:/bin", "HOME=" + dir_.path(), "TMUX_TMPDIR=" + dir_.path(),
+                        "LC_ALL=C.UTF-8", "TERM=xterm-256color"},
+                       dir_.path());
+  }
+
+ private:
+  temp_dir dir_;
+  std::string name_;
+};
+
+TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
+  ASSERT_EQ(::access("/usr/bin/tmux", X_OK), 0) << "tmux is missing: install the tmux package";
+  installed kiro;
+  kiro.put_fixture("kiro.chn", "channels.chn");
+  kiro.put_fixture("kiro.prg", "programmes.prg");
+  tmux_server server;
+  // The shell keeps the terminal open after kiro: tmux can lose the output of
+  // a program that ends at once. The last line says that kiro has ended.
+  const std::string done = "[kiro ended: ";
+  const outcome started = server.tmux(
+      {"new-session", "-d", "-s", "kiro", "-x", "100", "-y", "30", "/bin/sh", "-c",
+       "\"$@\"; echo \"" + done + "$?]\"; exec sleep 600", "sh", "/usr/bin/env", "TZ=UTC",
+       "LD_PRELOAD=" KIRO_FAKETIME_LIB, "FAKETIME=2026-12-18 19:30:00", kiro.program});
+  ASSERT_EQ(started.status, 0) << started.err;
+
+  outcome screen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    screen = server.tmux({"capture-pane", "-p", "-e", "-t", "kiro"});
+    if (screen.out.find(done) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(screen.status, 0) << screen.err;
+  ASSERT_NE(screen.out.find(done + "0]"), std::string::npos) << "kiro did not end well:\n" << screen.out;
+
+  const std::vector<std::string> shown = lines_of(screen.out);
+  const std::vector<std::string> expected = lines_of(friday_example_utf8());
+  ASSERT_GE(shown.size(), expected.size()) << screen.out;
+  SCOPED_TRACE("screen:\n" + screen.out);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i]);
+    // The screen keeps no trailing blanks; the colours come back in tmux's own words.
+    std::string text = without_escapes(shown[i]);
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text, without_escapes(expected[i]));
+  }
+  EXPECT_NE(shown[7].find(")19:00:00-19:54:00\x1b[41m00:24:00"), std::string::npos) << shown[7];
+  EXPECT_NE(shown[8].find(")01:00:00-03:00:00\x1b[46m05:30:00"), std::string::npos) << shown[8];
+  EXPECT_NE(shown[9].find(")00:30:00-01:00:00\x1b[46m05:00:00"), std::string::npos) << shown[9];
+}
+
+}  // namespace
