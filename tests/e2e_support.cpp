@@ -25,8 +25,11 @@ outcome run_program(const launch& how) {
   temp_dir capture;
   const std::string out_path = capture.prefix() + "out", err_path = capture.prefix() + "err";
   std::vector<std::string> env = how.env;
-  for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin", "LD_PRELOAD=" KIRO_FAKETIME_LIB})
-    env.push_back(fixed);
+  for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin"}) env.push_back(fixed);
+  // libfaketime opens a file of its own before main, which would take the
+  // place of a closed stream; with one closed, the clock runs free.
+  if (how.out_to != launch::stream::closed && how.err_to != launch::stream::closed)
+    env.push_back("LD_PRELOAD=" KIRO_FAKETIME_LIB);
   env.push_back("FAKETIME=" + how.now);
   // libfaketime is preloaded ahead of the ASan runtime, and with it a leak
   // report aborts in glibc while it is symbolized, so frames stay addresses. A

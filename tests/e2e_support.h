@@ -21,7 +21,8 @@ struct launch {
   std::vector<std::string> env{};   // settings of its own, which win over the fixed ones
   int timeout_seconds = 20;
   // Where standard output and standard error go: a capture file read back into
-  // the outcome, /dev/full (every write fails), or nowhere (the descriptor closed).
+  // the outcome, /dev/full (every write fails), or nowhere (the descriptor
+  // closed; the clock is then not frozen).
   enum class stream { capture, full, closed };
   stream out_to = stream::capture, err_to = stream::capture;
   std::size_t memory_limit = 0;  // bytes of address space (RLIMIT_AS); 0: no limit
