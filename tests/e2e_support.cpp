@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +25,20 @@ outcome run_program(const launch& how) {
   temp_dir capture;
   const std::string out_path = capture.prefix() + "out", err_path = capture.prefix() + "err";
   std::vector<std::string> env = how.env;
-  for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin", "LD_PRELOAD=" KIRO_FAKETIME_LIB})
-    env.push_back(fixed);
+  for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin"}) env.push_back(fixed);
+  // libfaketime opens a file of its own before main, which would take the
+  // place of a closed stream; with one closed, the clock runs free.
+  if (how.out_to != launch::stream::closed && how.err_to != launch::stream::closed)
+    env.push_back("LD_PRELOAD=" KIRO_FAKETIME_LIB);
   env.push_back("FAKETIME=" + how.now);
+  // libfaketime is preloaded ahead of the ASan runtime, and with it a leak
+  // report aborts in glibc while it is symbolized, so frames stay addresses. A
+  // report ends the child with its own status, seen even when stderr is closed.
+  if (sanitized_build)
+    for (std::string option : {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:symbolize=0:"
+                               "exitcode=86",
+                               "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86"})
+      env.push_back(option);
   std::vector<std::string> args = {how.program};
   args.insert(args.end(), how.args.begin(), how.args.end());
 
@@ -37,13 +49,23 @@ outcome run_program(const launch& how) {
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto target = [](launch::stream to, const std::string& path) {
+      return to == launch::stream::full ? ::open("/dev/full", O_WRONLY)
+                                        : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    };
+    const int out_fd = target(how.out_to, out_path);
+    const int err_fd = target(how.err_to, err_path);
     const int null_fd = ::open("/dev/null", O_RDONLY);
     if (out_fd < 0 || err_fd < 0 || null_fd < 0 || ::chdir(how.cwd.c_str()) != 0) _exit(126);
     ::dup2(null_fd, 0);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
+    if (how.out_to == launch::stream::closed) ::close(1);
+    if (how.err_to == launch::stream::closed) ::close(2);
+    if (how.memory_limit != 0) {
+      const rlimit limit{how.memory_limit, how.memory_limit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     environ = envp.data();  // execvp looks the program up on this PATH
     ::execvp(argv[0], argv.data());
     _exit(127);
@@ -63,6 +85,8 @@ outcome run_program(const launch& how) {
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   result.out = read_bytes(out_path);
   result.err = read_bytes(err_path);
+  if (sanitized_build && result.status == 86)
+    ADD_FAILURE() << how.program << " stopped on a sanitizer report:\n" << result.err;
   return result;
 }
 

@@ -1,6 +1,7 @@
 // End-to-end test helpers: run the real kiro in a folder of its own, with the clock frozen.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,22 @@ struct launch {
   std::string now = "2026-12-18 19:30:00";  // a Friday
   std::vector<std::string> env{};   // settings of its own, which win over the fixed ones
   int timeout_seconds = 20;
+  // Where standard output and standard error go: a capture file read back into
+  // the outcome, /dev/full (every write fails), or nowhere (the descriptor
+  // closed; the clock is then not frozen).
+  enum class stream { capture, full, closed };
+  stream out_to = stream::capture, err_to = stream::capture;
+  std::size_t memory_limit = 0;  // bytes of address space (RLIMIT_AS); 0: no limit
 };
+
+// Whether this build runs the program under AddressSanitizer, which needs
+// address space far beyond any memory limit.
+constexpr bool sanitized_build =
+#ifdef KIRO_SANITIZED
+    true;
+#else
+    false;
+#endif
 
 // Runs a program with LC_ALL=C, TZ=UTC and the clock frozen at `now`; a run
 // past its time-out is killed and fails the test.

@@ -67,11 +67,33 @@ TEST(Run, EachFailureWritesItsMessageAfterTheBannerAndExitsOne) {
   }
 }
 
+// Takes everything and keeps nothing, like a full disk.
+struct failing_sink final : output_sink {
+  void write(std::string_view) override {}
+  bool flush() override { return false; }
+};
+
+TEST(Run, OutputThatCannotBeWrittenIsAFailure) {
+  temp_dir dir;
+  dir.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"}));
+  failing_sink out;
+  string_sink err;
+  // With no channel list yet, the file's own message is the one.
+  EXPECT_EQ(run(dir.prefix(), fixed_clock(friday_at(19, 30, 0)), out, err), 1);
+  EXPECT_EQ(err.text, sjis("KIRO.CHNをオープンできません。\n"));
+
+  dir.write("kiro.chn", sjis_file({"1 総合", ";END"}));
+  err.text.clear();
+  EXPECT_EQ(run(dir.prefix(), fixed_clock(friday_at(19, 30, 0)), out, err), 1);
+  EXPECT_EQ(err.text, sjis("標準出力に書きこめません。\n"));
+}
+
 TEST(FatalError, EachCodeHasItsOwnFixedText) {
   EXPECT_EQ(error_message(ERR_PROGRAMME_OPEN), sjis("KIRO.DATをオープンできません。"));
   EXPECT_EQ(error_message(ERR_PROGRAMME_READ), sjis("KIRO.DATを正しく読みこめません。"));
   EXPECT_EQ(error_message(ERR_CHANNEL_OPEN), sjis("KIRO.CHNをオープンできません。"));
   EXPECT_EQ(error_message(ERR_CHANNEL_READ), sjis("KIRO.CHNを正しく読みこめません。"));
+  EXPECT_EQ(error_message(ERR_OUTPUT_WRITE), sjis("標準出力に書きこめません。"));
   EXPECT_EQ(failure_of([] { fatal_error(ERR_CHANNEL_READ); }), ERR_CHANNEL_READ);
 }
 

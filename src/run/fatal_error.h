@@ -8,6 +8,7 @@ enum error_code {
   ERR_PROGRAMME_READ = 1,
   ERR_CHANNEL_OPEN = 2,
   ERR_CHANNEL_READ = 3,
+  ERR_OUTPUT_WRITE = 4,  // the banner or the listing did not reach standard output
 };
 
 // What fatal_error throws. The entry catches it once, writes the message and

@@ -11,6 +11,7 @@
 // `data_directory` (a prefix that ends in a separator, or ""), and lists the
 // current day's programmes at the time `clock` gives, as `options` say.
 // Returns the exit status: 0, or 1 after a failure, whose one message has then
-// gone to `err`.
+// gone to `err`. Output that `out` could not take is a failure too
+// (ERR_OUTPUT_WRITE).
 int run(const std::string& data_directory, const local_clock& clock, output_sink& out,
         output_sink& err, const listing_options& options = {});
