@@ -17,6 +17,15 @@
 namespace fs = std::filesystem;
 
 // getenv takes the first of two settings of a name, so the launch's own come first.
+std::vector<std::string> sanitizer_env() {
+  if (!sanitized_build) return {};
+  // libfaketime is preloaded ahead of the ASan runtime, and with it a leak
+  // report aborts in glibc while it is symbolized, so frames stay addresses. A
+  // report ends the child with its own status, seen even when stderr is closed.
+  return {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:symbolize=0:exitcode=86",
+          "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86"};
+}
+
 outcome run_program(const launch& how) {
   if (std::string_view(KIRO_FAKETIME_LIB).empty() || !fs::exists(KIRO_FAKETIME_LIB)) {
     ADD_FAILURE() << "libfaketime is missing: install the faketime package";
@@ -31,14 +40,7 @@ outcome run_program(const launch& how) {
   if (how.out_to != launch::stream::closed && how.err_to != launch::stream::closed)
     env.push_back("LD_PRELOAD=" KIRO_FAKETIME_LIB);
   env.push_back("FAKETIME=" + how.now);
-  // libfaketime is preloaded ahead of the ASan runtime, and with it a leak
-  // report aborts in glibc while it is symbolized, so frames stay addresses. A
-  // report ends the child with its own status, seen even when stderr is closed.
-  if (sanitized_build)
-    for (std::string option : {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:symbolize=0:"
-                               "exitcode=86",
-                               "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86"})
-      env.push_back(option);
+  for (const std::string& option : sanitizer_env()) env.push_back(option);
   std::vector<std::string> args = {how.program};
   args.insert(args.end(), how.args.begin(), how.args.end());
 

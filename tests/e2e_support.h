@@ -37,6 +37,10 @@ constexpr bool sanitized_build =
     false;
 #endif
 
+// The settings a sanitized program needs under libfaketime (none otherwise);
+// a report ends it with status 86.
+std::vector<std::string> sanitizer_env();
+
 // Runs a program with LC_ALL=C, TZ=UTC and the clock frozen at `now`; a run
 // past its time-out is killed and fails the test.
 outcome run_program(const launch& how);

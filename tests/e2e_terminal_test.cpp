@@ -271,10 +271,13 @@ TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
   // The shell keeps the terminal open after kiro: tmux can lose the output of
   // a program that ends at once. The last line says that kiro has ended.
   const std::string done = "[kiro ended: ";
-  const outcome started = server.tmux(
-      {"new-session", "-d", "-s", "kiro", "-x", "100", "-y", "30", "/bin/sh", "-c",
-       "\"$@\"; echo \"" + done + "$?]\"; exec sleep 600", "sh", "/usr/bin/env", "TZ=UTC",
-       "LD_PRELOAD=" KIRO_FAKETIME_LIB, "FAKETIME=2026-12-18 19:30:00", kiro.program});
+  std::vector<std::string> command = {
+      "new-session", "-d", "-s", "kiro", "-x", "100", "-y", "30", "/bin/sh", "-c",
+      "\"$@\"; echo \"" + done + "$?]\"; exec sleep 600", "sh", "/usr/bin/env", "TZ=UTC",
+      "LD_PRELOAD=" KIRO_FAKETIME_LIB, "FAKETIME=2026-12-18 19:30:00"};
+  for (const std::string& option : sanitizer_env()) command.push_back(option);
+  command.push_back(kiro.program);
+  const outcome started = server.tmux(command);
   ASSERT_EQ(started.status, 0) << started.err;
 
   outcome screen;
