@@ -58,7 +58,8 @@ TEST(ConsoleWindows, IntoAPipeTheBytesGoOutUnchanged) {
   std::string got;
   char chunk[4096];
   DWORD count = 0;
-  while (ReadFile(reader, chunk, sizeof chunk, &count, nullptr) && count > 0) got.append(chunk, count);
+  while (ReadFile(reader, chunk, sizeof chunk, &count, nullptr) && count > 0)
+    got.append(chunk, count);
   CloseHandle(reader);
   EXPECT_EQ(got, line);
 }

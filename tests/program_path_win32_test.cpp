@@ -26,7 +26,7 @@ TEST(ProgramPathWindows, DirectoryPartEndsAtTheLastBackslashOrSlash) {
       {"C:\\tv\\" + sjis("ソ"), "C:\\tv\\"},
       {"C:\\" + sjis("番組表") + "\\" + sjis("表"), "C:\\" + sjis("番組表") + "\\"},
       {sjis("ｱ") + "\\kiro", sjis("ｱ") + "\\"},  // half-width katakana is one byte
-      {"C:\\tv\\\x83", "C:\\tv\\"},             // a lead byte at the very end
+      {"C:\\tv\\\x83", "C:\\tv\\"},              // a lead byte at the very end
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.path));

@@ -22,7 +22,8 @@ std::string make_scratch_folder() {
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring path = std::wstring(base, length) + L"kiro-test-" + std::to_wstring(random());
+    const std::wstring path =
+        std::wstring(base, length) + L"kiro-test-" + std::to_wstring(random());
     if (CreateDirectoryW(path.c_str(), nullptr)) return utf8_of(path);
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }

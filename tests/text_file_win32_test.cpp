@@ -51,7 +51,8 @@ TEST(ReadFileWindows, APathPastMaxPathOpens) {
   EXPECT_EQ(result.bytes, ";END\r\n");
 
   DeleteFileW(file_name.c_str());
-  for (auto folder = made.rbegin(); folder != made.rend(); ++folder) RemoveDirectoryW(folder->c_str());
+  for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+    RemoveDirectoryW(folder->c_str());
 }
 
 TEST(ReadFileWindows, APathThatIsNotUtf8DoesNotOpen) {

@@ -77,6 +77,7 @@ bool is_language_tag(char32_t code) { return code >= 0xe0000 && code <= 0xe007f;
 // Language tags, which have no form to show, are left out as iconv leaves them.
 const std::string_view* form_of_own(char32_t code) {
   static constexpr std::string_view nothing;
+  if (code < 0x80) return nullptr;
   if (is_language_tag(code)) return &nothing;
   for (const own_form& form : own_forms)
     if (form.code == code) return &form.cp932;
@@ -119,7 +120,8 @@ std::size_t utf8_char(std::string_view text, char32_t& code) {
 // `text` does not convert: the byte and the continuation bytes after it.
 std::size_t bad_utf8_length(std::string_view text) {
   std::size_t length = 1;
-  while (length < text.size() && length < 4 && is_continuation(static_cast<unsigned char>(text[length])))
+  while (length < text.size() && length < 4 &&
+         is_continuation(static_cast<unsigned char>(text[length])))
     ++length;
   return length;
 }
@@ -129,8 +131,8 @@ std::size_t bad_utf8_length(std::string_view text) {
 bool wide_to_cp932(const std::wstring& wide, std::string& out) {
   const int size = static_cast<int>(wide.size());
   BOOL used_default = FALSE;
-  const int length = WideCharToMultiByte(cp932, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr,
-                                         0, nullptr, &used_default);
+  const int length = WideCharToMultiByte(cp932, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
+                                         nullptr, &used_default);
   if (length <= 0 || used_default) return false;
   const std::size_t start = out.size();
   out.resize(start + static_cast<std::size_t>(length));

@@ -48,9 +48,9 @@ std::wstring_view wide_directory_part(std::wstring_view path) {
 bool has_exact_ansi_form(std::wstring_view path) {
   if (path.empty() || GetACP() == CP_UTF8) return true;
   BOOL used_default = FALSE;
-  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(),
-                                         static_cast<int>(path.size()), nullptr, 0, nullptr,
-                                         &used_default);
+  const int length =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()),
+                          nullptr, 0, nullptr, &used_default);
   return length > 0 && !used_default;
 }
 

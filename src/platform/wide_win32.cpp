@@ -22,7 +22,8 @@ std::optional<std::wstring> to_wide(unsigned code_page, std::string_view text) {
 std::string to_utf8(std::wstring_view wide) {
   if (wide.empty() || wide.size() > INT_MAX / 3) return {};
   const int size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return {};
   std::string text(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
