@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "support.h"
 
 namespace {
@@ -30,8 +28,7 @@ TEST(ProgramPath, DirectoryPartEndsAtTheLastSlash) {
 }
 
 TEST(ProgramPath, WithoutADirectoryTheRunningExecutablesFolderIsUsed) {
-  const auto self = std::filesystem::read_symlink("/proc/self/exe");
-  const std::string expected = self.parent_path().string() + "/";
+  const std::string expected = running_program_folder();
   EXPECT_EQ(data_directory("kiro"), expected);
   EXPECT_EQ(data_directory(nullptr), expected);
   EXPECT_EQ(data_directory("/tv/kiro"), "/tv/");

@@ -1,7 +1,7 @@
 // Test helpers.
 #include "support.h"
 
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,14 +12,15 @@
 std::string sjis(std::string_view utf8) { return utf8_to_cp932(utf8); }
 
 std::tm local_time(int year, int month, int day, int hour, int minute, int second) {
-  std::tm date{};
-  date.tm_year = year - 1900;
-  date.tm_mon = month - 1;
-  date.tm_mday = day;
-  date.tm_hour = 12;
-  const std::time_t noon = timegm(&date);  // fills in the weekday
+  namespace chrono = std::chrono;
+  const chrono::year_month_day date = chrono::year(year) / month / day;
+  const chrono::sys_days days(date);
   std::tm result{};
-  gmtime_r(&noon, &result);
+  result.tm_year = year - 1900;
+  result.tm_mon = month - 1;
+  result.tm_mday = day;
+  result.tm_wday = static_cast<int>(chrono::weekday(days).c_encoding());
+  result.tm_yday = (days - chrono::sys_days(date.year() / 1 / 1)).count();
   result.tm_hour = hour;
   result.tm_min = minute;
   result.tm_sec = second;
@@ -30,25 +31,25 @@ local_clock fixed_clock(const std::tm& time) {
   return [time] { return time; };
 }
 
-temp_dir::temp_dir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kiro-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+std::filesystem::path file_system_path(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
+
+temp_dir::temp_dir() : path_(make_scratch_folder()) {}
 
 temp_dir::~temp_dir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(file_system_path(path_), ignored);
 }
 
 void temp_dir::write(const std::string& name, std::string_view bytes) const {
-  std::ofstream file(path_ + "/" + name, std::ios::binary);
+  std::ofstream file(file_system_path(path_ + "/" + name), std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("cannot write " + name);
 }
 
 std::string read_bytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(file_system_path(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

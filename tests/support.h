@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -49,6 +50,15 @@ class temp_dir {
  private:
   std::string path_;
 };
+
+// The std::filesystem form of a path as read_file takes it (UTF-8 on Windows).
+std::filesystem::path file_system_path(const std::string& path);
+
+// The platform's parts (support_posix.cpp, support_win32.cpp).
+// A new empty folder for scratch files, as a path read_file takes.
+std::string make_scratch_folder();
+// The folder of the running executable with its separator, as data_directory gives it.
+std::string running_program_folder();
 
 // The bytes of a file, or "" if it does not open.
 std::string read_bytes(const std::string& path);

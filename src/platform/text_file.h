@@ -11,9 +11,10 @@ struct file_bytes {
   std::string bytes;
 };
 
-// Reads the whole file at `path` in one go. A name that does not open, or that
-// names a directory, gives open_failed; an error part way through, or a file
-// too large to hold in memory, read_failed.
+// Reads the whole file at `path` (file-name bytes on Linux, UTF-8 on Windows)
+// in one go. A name that does not open, or that names a directory, gives
+// open_failed; an error part way through, or a file too large to hold in
+// memory, read_failed.
 file_bytes read_file(const std::string& path);
 
 // The data of a DOS text file: the bytes before the first Ctrl-Z (0x1A).

@@ -1,0 +1,75 @@
+// Platform layer - the program's own directory on Windows.
+#include <windows.h>
+
+#include "platform/program_path.h"
+#include "platform/wide_win32.h"
+
+namespace {
+
+bool is_sjis_lead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+}
+
+bool is_ansi_lead(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
+
+// Walks the path a character at a time, so the trail byte of a two-byte
+// character (0x5C in ソ or 表) is never taken for a backslash.
+std::string_view cut_after_separator(std::string_view path, bool (*is_lead)(unsigned char)) {
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < path.size();) {
+    const char byte = path[i];
+    if (byte == '\\' || byte == '/') cut = i + 1;
+    i += is_lead(static_cast<unsigned char>(byte)) && i + 1 < path.size() ? 2 : 1;
+  }
+  return path.substr(0, cut);
+}
+
+std::wstring running_module() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (got == 0) return {};
+    if (got < path.size()) {
+      path.resize(got);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::wstring_view wide_directory_part(std::wstring_view path) {
+  const auto separator = path.find_last_of(L"\\/");
+  return separator == std::wstring_view::npos ? std::wstring_view{} : path.substr(0, separator + 1);
+}
+
+// Whether `path` survives the ANSI code page unchanged. The C runtime builds
+// argv[0] in that code page, and a character it lacks comes out as '?' or as
+// a look-alike (é as e), which would name another folder.
+bool has_exact_ansi_form(std::wstring_view path) {
+  if (path.empty() || GetACP() == CP_UTF8) return true;
+  BOOL used_default = FALSE;
+  const int length =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()),
+                          nullptr, 0, nullptr, &used_default);
+  return length > 0 && !used_default;
+}
+
+}  // namespace
+
+std::string_view directory_part(std::string_view path) {
+  return cut_after_separator(path, is_sjis_lead);
+}
+
+std::string data_directory(const char* argv0) {
+  const std::wstring module = running_module();
+  if (argv0 != nullptr && has_exact_ansi_form(module)) {
+    // On a Japanese system the ANSI code page is Shift_JIS itself; elsewhere
+    // its own lead bytes decide.
+    const std::string_view prefix =
+        GetACP() == 932 ? directory_part(argv0) : cut_after_separator(argv0, is_ansi_lead);
+    if (!prefix.empty()) {
+      if (const auto wide = to_wide(CP_ACP, prefix)) return to_utf8(*wide);
+    }
+  }
+  return to_utf8(wide_directory_part(module));
+}
