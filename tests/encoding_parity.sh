@@ -20,7 +20,8 @@ perl -e 'binmode STDOUT; srand(6);
 status=0
 check() {
   local direction=$1 input=$2
-  "$linux" "$direction" "$input" > "$input.linux"
+  # The C locale keeps the Linux console from converting the result once more.
+  LC_ALL=C "$linux" "$direction" "$input" > "$input.linux"
   "$wine_run" "$windows" "$direction" "$input" > "$input.windows"
   if cmp -s "$input.linux" "$input.windows"; then
     echo "same: $direction $input"
