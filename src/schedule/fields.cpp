@@ -2,7 +2,7 @@
 #include "schedule/fields.h"
 
 bool is_ascii_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c == ' ' || (c >= '\t' && c <= '\r');  // tab, LF, VT, FF, CR
 }
 
 field_scanner::field_scanner(std::string_view line) : rest_(line.substr(0, line.find('\0'))) {}
