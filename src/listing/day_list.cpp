@@ -48,6 +48,22 @@ bool comes_before(const sort_item& a, const sort_item& b) {
   return a.low >> position_bits < b.low >> position_bits;
 }
 
+bool same_keys(const sort_item& a, const sort_item& b) {
+  return a.high == b.high && a.low >> position_bits == b.low >> position_bits;
+}
+
+std::size_t position_of(const sort_item& item) {
+  return static_cast<std::size_t>(item.low & ((std::uint64_t{1} << position_bits) - 1));
+}
+
+void sort_items(std::vector<sort_item>& items) {
+  std::sort(items.begin(), items.end(),
+            [](const sort_item& a, const sort_item& b) { return comes_before(a, b); });
+}
+
+// What a programme gives the day list.
+enum : unsigned char { airs_today = 1, airs_tonight = 2 };
+
 }  // namespace
 
 int seconds_of_day(int hour, int minute, int second) {
@@ -56,29 +72,49 @@ int seconds_of_day(int hour, int minute, int second) {
 
 day_list build_day_list(const programme_table& programmes, const local_clock& clock) {
   const auto& entries = programmes.entries;
-  std::vector<sort_item> items;
-  items.reserve(entries.size() * 2);
   const std::tm now = clock();
-  const int weekday = now.tm_wday;
+  const std::uint16_t today = weekday_bit[now.tm_wday], tomorrow = weekday_bit[now.tm_wday + 1];
+  std::vector<unsigned char> kinds(entries.size());
+  std::vector<sort_item> order;
+  order.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const programme_entry& programme = entries[i];
-    if (programme.days & weekday_bit[weekday]) items.push_back(sort_item_of(programme, i, 0));
-    if ((programme.days & weekday_bit[weekday + 1]) &&
-        seconds_of_day(programme.start_hour, programme.start_minute, programme.start_second) <
-            day_boundary)
-      items.push_back(sort_item_of(programme, i, 1));
+    const programme_entry& p = entries[i];
+    kinds[i] = ((p.days & today) ? airs_today : 0) |
+               ((p.days & tomorrow) &&
+                        seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary
+                    ? airs_tonight
+                    : 0);
+    if (kinds[i] != 0) order.push_back(sort_item_of(p, i, 0));
   }
-  std::sort(items.begin(), items.end(),
-            [](const sort_item& a, const sort_item& b) { return comes_before(a, b); });
 
   day_list days;
   days.reserve(entries.size() * 2);
-  const std::uint64_t position_mask = (std::uint64_t{1} << position_bits) - 1;
+  // Both kinds of entry follow the programmes' own order, so one sort of the
+  // programmes serves both: the day's entries, then the coming night's. That
+  // order is the only one when no two programmes share every key.
+  sort_items(order);
+  if (std::adjacent_find(order.begin(), order.end(), same_keys) == order.end()) {
+    for (const sort_item& item : order)
+      if (kinds[position_of(item)] & airs_today) days.push_back({&entries[position_of(item)], 0});
+    for (const sort_item& item : order)
+      if (kinds[position_of(item)] & airs_tonight) days.push_back({&entries[position_of(item)], 1});
+    return days;
+  }
+
+  // Programmes that share every key may stand in either order. Sort the entries
+  // as they come, the day's and the night's of each programme in turn, so that
+  // such programmes keep the order this sort has always given them.
+  std::vector<sort_item> items;
+  items.reserve(entries.size() * 2);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (kinds[i] & airs_today) items.push_back(sort_item_of(entries[i], i, 0));
+    if (kinds[i] & airs_tonight) items.push_back(sort_item_of(entries[i], i, 1));
+  }
+  sort_items(items);
   for (const sort_item& item : items)
-    days.push_back({&entries[item.low & position_mask], static_cast<short>(item.high >> 63)});
+    days.push_back({&entries[position_of(item)], static_cast<short>(item.high >> 63)});
   return days;
 }
-
 int compare_day_entries(const day_entry& a, const day_entry& b) {
   const programme_entry& p = *a.programme;
   const programme_entry& q = *b.programme;

@@ -1,15 +1,10 @@
 // Schedule files - scanf-like field reading, by bytes.
 #include "schedule/fields.h"
 
-bool is_ascii_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');  // tab, LF, VT, FF, CR
-}
+#include <cstdint>
+#include <cstring>
 
 field_scanner::field_scanner(std::string_view line) : rest_(line.substr(0, line.find('\0'))) {}
-
-void field_scanner::space() {
-  while (!rest_.empty() && is_ascii_space(rest_.front())) rest_.remove_prefix(1);
-}
 
 bool field_scanner::number(short& value) {
   space();
@@ -34,15 +29,18 @@ bool field_scanner::number(short& value) {
 bool field_scanner::token(std::string_view& value) {
   space();
   std::size_t length = 0;
+  // Titles run to dozens of bytes: skip eight at a time while none of them is
+  // below 0x21, as every white-space byte is.
+  constexpr std::uint64_t ones = 0x0101010101010101, high_bits = 0x8080808080808080;
+  while (length + 8 <= rest_.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, rest_.data() + length, sizeof word);
+    if (((word - ones * 0x21) & ~word & high_bits) != 0) break;  // some byte is below 0x21
+    length += 8;
+  }
   while (length < rest_.size() && !is_ascii_space(rest_[length])) ++length;
   if (length == 0) return false;
   value = rest_.substr(0, length);
   rest_.remove_prefix(length);
-  return true;
-}
-
-bool field_scanner::literal(char c) {
-  if (rest_.empty() || rest_.front() != c) return false;
-  rest_.remove_prefix(1);
   return true;
 }
