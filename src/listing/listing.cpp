@@ -103,9 +103,9 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
   for (std::size_t i = 0; i < days.size(); ++i) {
     const day_entry& entry = days[i];
     // The list is in time order, the programmes in file order: fetch ahead what
-    // the coming lines read, a programme first, then its title.
-    if (i + 16 < days.size()) prefetch(days[i + 16].programme);
-    if (i + 8 < days.size()) prefetch(days[i + 8].programme->title.data());
+    // the coming lines read, a programme first, then its title up to the cut.
+    if (i + 16 < days.size()) prefetch_span(days[i + 16].programme, sizeof(programme_entry));
+    if (i + 8 < days.size()) prefetch_span(days[i + 8].programme->title.data(), title_width);
     const programme_entry& p = *entry.programme;
     const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
     const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
