@@ -79,11 +79,10 @@ day_list build_day_list(const programme_table& programmes, const local_clock& cl
   order.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const programme_entry& p = entries[i];
-    kinds[i] = ((p.days & today) ? airs_today : 0) |
-               ((p.days & tomorrow) &&
-                        seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary
-                    ? airs_tonight
-                    : 0);
+    const bool tonight = (p.days & tomorrow) &&
+        seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary;
+    kinds[i] = static_cast<unsigned char>(((p.days & today) ? airs_today : 0) |
+                                          (tonight ? airs_tonight : 0));
     if (kinds[i] != 0) order.push_back(sort_item_of(p, i, 0));
   }
 
@@ -115,6 +114,7 @@ day_list build_day_list(const programme_table& programmes, const local_clock& cl
     days.push_back({&entries[position_of(item)], static_cast<short>(item.high >> 63)});
   return days;
 }
+
 int compare_day_entries(const day_entry& a, const day_entry& b) {
   const programme_entry& p = *a.programme;
   const programme_entry& q = *b.programme;
