@@ -32,8 +32,9 @@ struct channel_table {
 // 16-bit number and a name.
 bool parse_channel_line(std::string_view line, channel_entry& entry);
 
-// Builds the table, with its index by number, from the bytes of a channel list. A malformed record line,
-// or too many records, ends the run with ERR_CHANNEL_READ.
+// Builds the table, with its index by number, from the bytes of a channel list.
+// A malformed record line, or too many records, ends the run with
+// ERR_CHANNEL_READ.
 channel_table parse_channels(std::string bytes);
 
 // Reads and parses the channel list at `path`. A file that does not open ends
