@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support.h"
 
 namespace {
@@ -51,6 +53,24 @@ TEST(ChannelName, FirstEntryWithTheNumberWins) {
   EXPECT_EQ(channel_name(channels, 3), sjis("教育"));
   EXPECT_EQ(channel_name(channels, 2), "Undefined");
   EXPECT_EQ(channel_name(parse_channels(";END\r\n"), 1), "Undefined");
+}
+
+TEST(ChannelName, FirstInFileOrderWinsForEveryNumber) {
+  // The extremes, numbers given twice or more, and a full table's worth of lines.
+  std::string file = "-32768 Min\r\n32767 Max\r\n0 Zero\r\n-32768 Again\r\n";
+  for (int i = 0; i < 32000; ++i) {
+    const int number = (i * 7) % 20011 - 10000;  // repeats after 20,011 lines
+    file += std::to_string(number) + " N" + std::to_string(i) + "\r\n";
+  }
+  const channel_table channels = parse_channels(file + ";END\r\n");
+  ASSERT_EQ(channels.entries.size(), 32004u);
+  std::map<int, std::string_view> first;  // emplace keeps the first name of a number
+  for (const auto& entry : channels.entries) first.emplace(entry.number, entry.name);
+  for (int number = -32768; number <= 32767; ++number) {
+    const auto found = first.find(number);
+    const std::string_view expected = found == first.end() ? "Undefined" : found->second;
+    ASSERT_EQ(channel_name(channels, static_cast<short>(number)), expected) << number;
+  }
 }
 
 TEST(LoadChannels, ReadsAShiftJisDosFile) {

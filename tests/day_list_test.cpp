@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,48 @@ TEST(DayList, OrdersByDayThenStartEndAndChannel) {
                    {"LongOn2", 0},
                    {"Late", 0},
                    {"NextEarly", 1}}));
+}
+
+TEST(DayList, OrderIsThatOfSortingWithCompareDayEntriesTiesIncluded) {
+  // Extreme and out-of-range fields. With shared channels many programmes have
+  // all their keys equal, and only the sort itself decides between them; with a
+  // channel each, the order is the only one there is.
+  for (const bool shared_channels : {true, false}) {
+    SCOPED_TRACE(shared_channels ? "shared channels" : "a channel each");
+    const short values[] = {-32768, -1, 0, 1, 4, 59, 60, 32767};
+    programme_table programmes;
+    std::uint32_t random = 1;
+    const auto pick = [&] {
+      random = random * 1103515245 + 12345;
+      return values[random >> 16 & 7];
+    };
+    for (int i = 0; i < 5000; ++i) {
+      programme_entry p;
+      p.days = i % 3 == 0 ? 0x10 : i % 3 == 1 ? 0x30 : 0x20;  // Friday, Saturday or both
+      p.start_hour = i % 2 ? pick() : 1;
+      p.start_minute = p.start_second = p.end_minute = p.end_second = i % 5 ? pick() : 0;
+      p.end_hour = pick();
+      p.channel = shared_channels ? (i % 7 ? pick() : 1) : static_cast<short>(i - 2500);
+      programmes.entries.push_back(p);
+    }
+    day_list expected;
+    for (const auto& p : programmes.entries) {
+      if (p.days & 0x10) expected.push_back({&p, 0});
+      if (p.days & 0x20 &&
+          seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary)
+        expected.push_back({&p, 1});
+    }
+    std::sort(expected.begin(), expected.end(), [](const day_entry& a, const day_entry& b) {
+      return compare_day_entries(a, b) < 0;
+    });
+
+    const day_list days = build_day_list(programmes, fixed_clock(friday_at(12, 0, 0)));
+    ASSERT_EQ(days.size(), expected.size());
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      ASSERT_EQ(days[i].programme, expected[i].programme) << i;
+      ASSERT_EQ(days[i].next_day, expected[i].next_day) << i;
+    }
+  }
 }
 
 TEST(DayList, HoldsTwoEntriesForEachOfTheLargestTable) {

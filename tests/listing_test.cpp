@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "support.h"
 
 namespace {
@@ -121,6 +123,12 @@ TEST(Listing, UnknownChannelIsUndefined) {
   EXPECT_NE(text.find("(Undefined   )20:00:00"), std::string::npos) << text;
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
 TEST(Field, PadsOrCutsWithoutSplittingACharacter) {
   const std::string kanji20 = sjis("一二三四五六七八九十一二三四五六七八九十");
   const struct {
@@ -140,12 +148,45 @@ TEST(Field, PadsOrCutsWithoutSplittingACharacter) {
       {sjis("総合テレビ局です"), 12, sjis("総合テレビ局")},
       {"A" + sjis("ソフト表示です"), 12, "A" + sjis("ソフト表示") + " "},
       {"\x81", 12, "\x81" + std::string(11, ' ')},  // a lead byte with nothing after it
+      // ＝ is 0x81 0x81 and 夜 0x96 0xE9: their trail bytes lie in the lead range too.
+      {"x" + repeated(sjis("＝"), 20), 40, "x" + repeated(sjis("＝"), 19) + " "},
+      {repeated(sjis("＝"), 21), 40, repeated(sjis("＝"), 20)},
+      {"x" + repeated(sjis("夜"), 6), 12, "x" + repeated(sjis("夜"), 5) + " "},
+      {"xx" + repeated(sjis("夜"), 6), 12, "xx" + repeated(sjis("夜"), 5)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::string out;
     append_field(out, c.text, c.width);
     EXPECT_EQ(out, c.field);
+  }
+}
+
+TEST(Field, CutFallsWhereReadingCharactersFromTheStartPutsIt) {
+  // Bytes of every kind: ASCII, lead bytes of both ranges, trail bytes inside
+  // and outside the lead ranges, half-width katakana.
+  const char bytes[] = {'A', '\x81', '\x9f', '\xe0', '\xfc', '\x5c', '\x40', '\xa0', '\xdf', '\x80'};
+  std::uint32_t random = 7;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::size_t length = round % 50;
+    for (std::size_t i = 0; i < length; ++i) {
+      random = random * 1103515245 + 12345;
+      text += bytes[(random >> 16) % sizeof bytes];
+    }
+    for (const std::size_t width : {std::size_t{12}, std::size_t{40}}) {
+      std::size_t kept = 0;  // whole characters, a lead byte taking the byte after it
+      while (kept < text.size()) {
+        const unsigned char byte = static_cast<unsigned char>(text[kept]);
+        const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+        const std::size_t next = kept + (lead && kept + 1 < text.size() ? 2 : 1);
+        if (next > width) break;
+        kept = next;
+      }
+      std::string out;
+      append_field(out, text, width);
+      ASSERT_EQ(out, text.substr(0, kept) + std::string(width - kept, ' ')) << round;
+    }
   }
 }
 

@@ -2,12 +2,67 @@
 #include "listing/day_list.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "schedule/list_file.h"
 
 namespace {
 
 // Indexed by the weekday of the broken-down time (0 = Sunday); entry 7 repeats
 // Sunday so that the weekday plus one gives the next day on a Saturday too.
 constexpr std::uint16_t weekday_bit[8] = {0x40, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
+
+// A day entry as the sort sees it: the keys of compare_day_entries packed, in
+// their order, into the high 113 bits of two words, and the programme's position
+// in the lowest 15. Comparing the keys then costs two word comparisons and never
+// reaches into the programme table, whose entries lie in file order.
+struct sort_item {
+  std::uint64_t high = 0, low = 0;
+
+  // Shifts the 128 bits left by `bits` and puts `value` in the room made.
+  void push(std::uint64_t value, int bits) {
+    high = high << bits | low >> (64 - bits);
+    low = low << bits | value;
+  }
+  // A signed 16-bit key, biased so that unsigned order is signed order.
+  void push_key(int value) { push(static_cast<std::uint16_t>(value + 32768), 16); }
+};
+
+constexpr int position_bits = 15;
+static_assert(max_list_records < (std::size_t{1} << position_bits));
+
+sort_item sort_item_of(const programme_entry& p, std::size_t position, short next_day) {
+  sort_item item;
+  item.push(static_cast<std::uint64_t>(next_day), 1);
+  for (const int key : {p.start_hour, p.start_minute, p.start_second, p.end_hour, p.end_minute,
+                        p.end_second, p.channel})
+    item.push_key(key);
+  item.push(position, position_bits);
+  return item;
+}
+
+// The order of compare_day_entries: the position takes no part, so entries with
+// equal keys come out just as the same sort leaves them with that comparison.
+bool comes_before(const sort_item& a, const sort_item& b) {
+  if (a.high != b.high) return a.high < b.high;
+  return a.low >> position_bits < b.low >> position_bits;
+}
+
+bool same_keys(const sort_item& a, const sort_item& b) {
+  return a.high == b.high && a.low >> position_bits == b.low >> position_bits;
+}
+
+std::size_t position_of(const sort_item& item) {
+  return static_cast<std::size_t>(item.low & ((std::uint64_t{1} << position_bits) - 1));
+}
+
+void sort_items(std::vector<sort_item>& items) {
+  std::sort(items.begin(), items.end(),
+            [](const sort_item& a, const sort_item& b) { return comes_before(a, b); });
+}
+
+// What a programme gives the day list.
+enum : unsigned char { airs_today = 1, airs_tonight = 2 };
 
 }  // namespace
 
@@ -16,20 +71,47 @@ int seconds_of_day(int hour, int minute, int second) {
 }
 
 day_list build_day_list(const programme_table& programmes, const local_clock& clock) {
-  day_list days;
-  days.reserve(programmes.entries.size() * 2);
+  const auto& entries = programmes.entries;
   const std::tm now = clock();
-  const int weekday = now.tm_wday;
-  for (const auto& programme : programmes.entries) {
-    if (programme.days & weekday_bit[weekday]) days.push_back({&programme, 0});
-    if ((programme.days & weekday_bit[weekday + 1]) &&
-        seconds_of_day(programme.start_hour, programme.start_minute, programme.start_second) <
-            day_boundary)
-      days.push_back({&programme, 1});
+  const std::uint16_t today = weekday_bit[now.tm_wday], tomorrow = weekday_bit[now.tm_wday + 1];
+  std::vector<unsigned char> kinds(entries.size());
+  std::vector<sort_item> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const programme_entry& p = entries[i];
+    const bool tonight = (p.days & tomorrow) &&
+        seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary;
+    kinds[i] = static_cast<unsigned char>(((p.days & today) ? airs_today : 0) |
+                                          (tonight ? airs_tonight : 0));
+    if (kinds[i] != 0) order.push_back(sort_item_of(p, i, 0));
   }
-  std::sort(days.begin(), days.end(), [](const day_entry& a, const day_entry& b) {
-    return compare_day_entries(a, b) < 0;
-  });
+
+  day_list days;
+  days.reserve(entries.size() * 2);
+  // Both kinds of entry follow the programmes' own order, so one sort of the
+  // programmes serves both: the day's entries, then the coming night's. That
+  // order is the only one when no two programmes share every key.
+  sort_items(order);
+  if (std::adjacent_find(order.begin(), order.end(), same_keys) == order.end()) {
+    for (const sort_item& item : order)
+      if (kinds[position_of(item)] & airs_today) days.push_back({&entries[position_of(item)], 0});
+    for (const sort_item& item : order)
+      if (kinds[position_of(item)] & airs_tonight) days.push_back({&entries[position_of(item)], 1});
+    return days;
+  }
+
+  // Programmes that share every key may stand in either order. Sort the entries
+  // as they come, the day's and the night's of each programme in turn, so that
+  // such programmes keep the order this sort has always given them.
+  std::vector<sort_item> items;
+  items.reserve(entries.size() * 2);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (kinds[i] & airs_today) items.push_back(sort_item_of(entries[i], i, 0));
+    if (kinds[i] & airs_tonight) items.push_back(sort_item_of(entries[i], i, 1));
+  }
+  sort_items(items);
+  for (const sort_item& item : items)
+    days.push_back({&entries[position_of(item)], static_cast<short>(item.high >> 63)});
   return days;
 }
 

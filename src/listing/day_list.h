@@ -23,7 +23,8 @@ constexpr int day_boundary = 4 * 3600 + 30 * 60 + 0;
 
 // Reads the clock once and picks, in file order, the programmes that air on
 // the current weekday, and those that air on the following weekday and start
-// before the day boundary; then sorts them with compare_day_entries.
+// before the day boundary; then sorts them with compare_day_entries, in time
+// proportional to n log n for n programmes.
 day_list build_day_list(const programme_table& programmes, const local_clock& clock);
 
 // -1, 0 or 1 by, in turn: next_day, start hour, minute, second, end hour,

@@ -1,6 +1,8 @@
 // Day listing - the listing lines and their countdowns.
 #include "listing/listing.h"
 
+#include "platform/memory_hint.h"
+
 namespace {
 
 // 日 月 火 水 木 金 土, by the weekday of the broken-down time.
@@ -17,8 +19,21 @@ bool is_sjis_lead(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
+bool is_two_digits(long value) { return value >= 0 && value <= 99; }
+
+void put_two_digits(char* at, long value) {
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+}
+
 // "%.2d": at least two digits, with a sign when negative.
 void append_2d(std::string& out, long value) {
+  if (is_two_digits(value)) {
+    char digits[2];
+    put_two_digits(digits, value);
+    out.append(digits, 2);
+    return;
+  }
   if (value < 0) {
     out += '-';
     value = -value;
@@ -33,7 +48,16 @@ void append_2d(std::string& out, long value) {
   while (count > 0) out += digits[--count];
 }
 
+// "%.2d:%.2d:%.2d", in one append when each field has two digits, as nearly all do.
 void append_time(std::string& out, long hour, long minute, long second) {
+  if (is_two_digits(hour) && is_two_digits(minute) && is_two_digits(second)) {
+    char text[8] = {0, 0, ':', 0, 0, ':', 0, 0};
+    put_two_digits(text, hour);
+    put_two_digits(text + 3, minute);
+    put_two_digits(text + 6, second);
+    out.append(text, sizeof text);
+    return;
+  }
   append_2d(out, hour);
   out += ':';
   append_2d(out, minute);
@@ -50,12 +74,15 @@ listing_options listing_options_from(const char* no_color, const char* term) {
 }
 
 void append_field(std::string& out, std::string_view text, std::size_t width) {
-  std::size_t used = 0;
-  while (used < text.size()) {
-    const std::size_t length =
-        is_sjis_lead(static_cast<unsigned char>(text[used])) && used + 1 < text.size() ? 2 : 1;
-    if (used + length > width) break;
-    used += length;
+  std::size_t used = text.size();
+  if (used > width) {
+    // The cut at `width` splits a character when an odd run of lead-range bytes
+    // ends just before it: a byte outside that range always ends a character,
+    // and from there each lead byte takes the next byte as its trail. So only
+    // the bytes before the cut need looking at, not the whole field.
+    std::size_t run = 0;
+    while (run < width && is_sjis_lead(static_cast<unsigned char>(text[width - 1 - run]))) ++run;
+    used = run % 2 == 0 ? width : width - 1;
   }
   out.append(text.substr(0, used));
   out.append(width - used, ' ');
@@ -79,7 +106,12 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
   out.write(line);
 
   const int now = seconds_of_day(now_tm.tm_hour, now_tm.tm_min, now_tm.tm_sec);
-  for (const day_entry& entry : days) {
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    const day_entry& entry = days[i];
+    // The list is in time order, the programmes in file order: fetch ahead what
+    // the coming lines read, a programme first, then its title up to the cut.
+    if (i + 16 < days.size()) prefetch_span(days[i + 16].programme, sizeof(programme_entry));
+    if (i + 8 < days.size()) prefetch_span(days[i + 8].programme->title.data(), title_width);
     const programme_entry& p = *entry.programme;
     const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
     const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
