@@ -95,7 +95,7 @@ TEST(DayList, OrdersByDayThenStartEndAndChannel) {
                    {"NextEarly", 1}}));
 }
 
-TEST(DayList, OrderIsThatOfSortingWithCompareDayEntriesTiesIncluded) {
+TEST(DayList, OrderIsThatOfSortingWithCompareDayEntries) {
   // Extreme and out-of-range fields. With shared channels many programmes have
   // all their keys equal, and only the sort itself decides between them; with a
   // channel each, the order is the only one there is.
@@ -130,9 +130,18 @@ TEST(DayList, OrderIsThatOfSortingWithCompareDayEntriesTiesIncluded) {
 
     const day_list days = build_day_list(programmes, fixed_clock(friday_at(12, 0, 0)));
     ASSERT_EQ(days.size(), expected.size());
-    for (std::size_t i = 0; i < days.size(); ++i) {
-      ASSERT_EQ(days[i].programme, expected[i].programme) << i;
-      ASSERT_EQ(days[i].next_day, expected[i].next_day) << i;
+    // Entries whose keys are all equal may stand in either order.
+    for (std::size_t i = 0; i < days.size(); ++i)
+      ASSERT_EQ(compare_day_entries(days[i], expected[i]), 0) << i;
+    const auto by_identity = [](const day_entry& a, const day_entry& b) {
+      return std::pair(a.programme, a.next_day) < std::pair(b.programme, b.next_day);
+    };
+    day_list got = days;
+    std::sort(got.begin(), got.end(), by_identity);
+    std::sort(expected.begin(), expected.end(), by_identity);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].programme, expected[i].programme) << i;
+      ASSERT_EQ(got[i].next_day, expected[i].next_day) << i;
     }
   }
 }

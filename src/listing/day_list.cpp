@@ -12,10 +12,10 @@ namespace {
 // Sunday so that the weekday plus one gives the next day on a Saturday too.
 constexpr std::uint16_t weekday_bit[8] = {0x40, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
 
-// A day entry as the sort sees it: the keys of compare_day_entries packed, in
-// their order, into the high 113 bits of two words, and the programme's position
-// in the lowest 15. Comparing the keys then costs two word comparisons and never
-// reaches into the programme table, whose entries lie in file order.
+// A programme as the sort sees it: the keys of compare_day_entries after
+// next_day packed, in their order, into the high 112 bits of two words, and the
+// programme's position in the lowest 15. Comparing the keys then costs two word
+// comparisons and never reaches into the programme table.
 struct sort_item {
   std::uint64_t high = 0, low = 0;
 
@@ -31,9 +31,8 @@ struct sort_item {
 constexpr int position_bits = 15;
 static_assert(max_list_records < (std::size_t{1} << position_bits));
 
-sort_item sort_item_of(const programme_entry& p, std::size_t position, short next_day) {
+sort_item sort_item_of(const programme_entry& p, std::size_t position) {
   sort_item item;
-  item.push(static_cast<std::uint64_t>(next_day), 1);
   for (const int key : {p.start_hour, p.start_minute, p.start_second, p.end_hour, p.end_minute,
                         p.end_second, p.channel})
     item.push_key(key);
@@ -41,24 +40,14 @@ sort_item sort_item_of(const programme_entry& p, std::size_t position, short nex
   return item;
 }
 
-// The order of compare_day_entries: the position takes no part, so entries with
-// equal keys come out just as the same sort leaves them with that comparison.
+// The order of compare_day_entries within one day; the position takes no part.
 bool comes_before(const sort_item& a, const sort_item& b) {
   if (a.high != b.high) return a.high < b.high;
   return a.low >> position_bits < b.low >> position_bits;
 }
 
-bool same_keys(const sort_item& a, const sort_item& b) {
-  return a.high == b.high && a.low >> position_bits == b.low >> position_bits;
-}
-
 std::size_t position_of(const sort_item& item) {
   return static_cast<std::size_t>(item.low & ((std::uint64_t{1} << position_bits) - 1));
-}
-
-void sort_items(std::vector<sort_item>& items) {
-  std::sort(items.begin(), items.end(),
-            [](const sort_item& a, const sort_item& b) { return comes_before(a, b); });
 }
 
 // What a programme gives the day list.
@@ -83,35 +72,19 @@ day_list build_day_list(const programme_table& programmes, const local_clock& cl
         seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary;
     kinds[i] = static_cast<unsigned char>(((p.days & today) ? airs_today : 0) |
                                           (tonight ? airs_tonight : 0));
-    if (kinds[i] != 0) order.push_back(sort_item_of(p, i, 0));
+    if (kinds[i] != 0) order.push_back(sort_item_of(p, i));
   }
+  // Every current-day entry comes before every next-day entry, and within each
+  // day the programmes' own keys decide, so one sort of the programmes serves
+  // both days.
+  std::sort(order.begin(), order.end(), comes_before);
 
   day_list days;
   days.reserve(entries.size() * 2);
-  // Both kinds of entry follow the programmes' own order, so one sort of the
-  // programmes serves both: the day's entries, then the coming night's. That
-  // order is the only one when no two programmes share every key.
-  sort_items(order);
-  if (std::adjacent_find(order.begin(), order.end(), same_keys) == order.end()) {
+  for (const short next_day : {0, 1})
     for (const sort_item& item : order)
-      if (kinds[position_of(item)] & airs_today) days.push_back({&entries[position_of(item)], 0});
-    for (const sort_item& item : order)
-      if (kinds[position_of(item)] & airs_tonight) days.push_back({&entries[position_of(item)], 1});
-    return days;
-  }
-
-  // Programmes that share every key may stand in either order. Sort the entries
-  // as they come, the day's and the night's of each programme in turn, so that
-  // such programmes keep the order this sort has always given them.
-  std::vector<sort_item> items;
-  items.reserve(entries.size() * 2);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (kinds[i] & airs_today) items.push_back(sort_item_of(entries[i], i, 0));
-    if (kinds[i] & airs_tonight) items.push_back(sort_item_of(entries[i], i, 1));
-  }
-  sort_items(items);
-  for (const sort_item& item : items)
-    days.push_back({&entries[position_of(item)], static_cast<short>(item.high >> 63)});
+      if (kinds[position_of(item)] & (next_day == 0 ? airs_today : airs_tonight))
+        days.push_back({&entries[position_of(item)], next_day});
   return days;
 }
 
