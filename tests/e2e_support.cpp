@@ -27,20 +27,22 @@ std::vector<std::string> sanitizer_env() {
 }
 
 outcome run_program(const launch& how) {
-  if (std::string_view(KIRO_FAKETIME_LIB).empty() || !fs::exists(KIRO_FAKETIME_LIB)) {
-    ADD_FAILURE() << "libfaketime is missing: install the faketime package";
-    return {};
+  std::vector<std::string> env = how.env;
+  if (!how.env_alone) {
+    if (std::string_view(KIRO_FAKETIME_LIB).empty() || !fs::exists(KIRO_FAKETIME_LIB)) {
+      ADD_FAILURE() << "libfaketime is missing: install the faketime package";
+      return {};
+    }
+    for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin"}) env.push_back(fixed);
+    // libfaketime opens a file of its own before main, which would take the
+    // place of a closed stream; with one closed, the clock runs free.
+    if (how.out_to != launch::stream::closed && how.err_to != launch::stream::closed)
+      env.push_back("LD_PRELOAD=" KIRO_FAKETIME_LIB);
+    env.push_back("FAKETIME=" + how.now);
+    for (const std::string& option : sanitizer_env()) env.push_back(option);
   }
   temp_dir capture;
   const std::string out_path = capture.prefix() + "out", err_path = capture.prefix() + "err";
-  std::vector<std::string> env = how.env;
-  for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin"}) env.push_back(fixed);
-  // libfaketime opens a file of its own before main, which would take the
-  // place of a closed stream; with one closed, the clock runs free.
-  if (how.out_to != launch::stream::closed && how.err_to != launch::stream::closed)
-    env.push_back("LD_PRELOAD=" KIRO_FAKETIME_LIB);
-  env.push_back("FAKETIME=" + how.now);
-  for (const std::string& option : sanitizer_env()) env.push_back(option);
   std::vector<std::string> args = {how.program};
   args.insert(args.end(), how.args.begin(), how.args.end());
 

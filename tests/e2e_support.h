@@ -26,6 +26,7 @@ struct launch {
   enum class stream { capture, full, closed };
   stream out_to = stream::capture, err_to = stream::capture;
   std::size_t memory_limit = 0;  // bytes of address space (RLIMIT_AS); 0: no limit
+  bool env_alone = false;  // `env` and nothing else: no fixed settings, no frozen clock
 };
 
 // Whether this build runs the program under AddressSanitizer, which needs

@@ -1,8 +1,5 @@
 // End-to-end tests of the program at home on today's terminals: the listing in
 // the terminal's character set, UTF-8 data files, NO_COLOR, a real terminal.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -201,46 +198,6 @@ TEST(Terminal, NoColorOrADumbTerminalLeaveOutTheEscSequencesAlone) {
   }
 }
 
-// Runs a command with exactly the environment `env`, and gives its outcome. A
-// command still running after 20 seconds is killed and fails the test.
-outcome run_exactly(std::vector<std::string> args, std::vector<std::string> env,
-                    const std::string& scratch) {
-  const std::string out_path = scratch + "/cmd.out", err_path = scratch + "/cmd.err";
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int null_fd = ::open("/dev/null", O_RDONLY);
-    if (out_fd < 0 || err_fd < 0 || null_fd < 0) _exit(126);
-    ::dup2(null_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    ::execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  int wait_status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (::waitpid(child, &wait_status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &wait_status, 0);
-      ADD_FAILURE() << args[0] << " " << args.back() << " did not finish in time";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  outcome result;
-  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  result.out = read_bytes(out_path);
-  result.err = read_bytes(err_path);
-  return result;
-}
-
 // A tmux server of its own, on a socket in a scratch folder, with no user
 // configuration; killed, with what runs in it, when the test ends.
 class tmux_server {
@@ -248,13 +205,13 @@ class tmux_server {
   tmux_server() : name_("kiro-e2e-" + std::to_string(::getpid())) {}
   ~tmux_server() { tmux({"kill-server"}); }
 
-  outcome tmux(std::vector<std::string> args) const {
-    std::vector<std::string> argv = {"/usr/bin/tmux", "-L", name_, "-f", "/dev/null"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_exactly(argv,
-                       {"PATH=/usr/bin:/bin", "HOME=" + dir_.path(), "TMUX_TMPDIR=" + dir_.path(),
-                        "LC_ALL=C.UTF-8", "TERM=xterm-256color"},
-                       dir_.path());
+  outcome tmux(const std::vector<std::string>& args) const {
+    launch how{"/usr/bin/tmux", {"-L", name_, "-f", "/dev/null"}, dir_.path()};
+    how.args.insert(how.args.end(), args.begin(), args.end());
+    how.env = {"PATH=/usr/bin:/bin", "HOME=" + dir_.path(), "TMUX_TMPDIR=" + dir_.path(),
+               "LC_ALL=C.UTF-8", "TERM=xterm-256color"};
+    how.env_alone = true;
+    return run_program(how);
   }
 
  private:
