@@ -112,6 +112,11 @@ void installed::put_fixture(const std::string& name, const std::string& fixture)
   put(name, read_bytes(std::string(KIRO_TEST_DATA "/") + fixture));
 }
 
+void installed::put_example() const {
+  put_fixture("kiro.chn", "channels.chn");
+  put_fixture("kiro.prg", "programmes.prg");
+}
+
 outcome installed::run(const std::string& now) const {
   launch how{program, {}, folder()};
   how.now = now;

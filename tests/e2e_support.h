@@ -58,6 +58,9 @@ struct installed {
   void put(const std::string& name, std::string_view bytes) const;
   // Copies a file of tests/data beside the program, under another name.
   void put_fixture(const std::string& name, const std::string& fixture) const;
+  // Puts the Friday example beside the program: tests/data/channels.chn and
+  // programmes.prg as kiro.chn and kiro.prg.
+  void put_example() const;
   // Runs the program from its own folder at `now`.
   outcome run(const std::string& now = "2026-12-18 19:30:00") const;
 };

@@ -58,8 +58,7 @@ outcome run_with(const installed& kiro, std::vector<std::string> env) {
 // The Shift_JIS listing, as the program has always written it.
 std::string shift_jis_listing() {
   installed kiro;
-  kiro.put_fixture("kiro.chn", "channels.chn");
-  kiro.put_fixture("kiro.prg", "programmes.prg");
+  kiro.put_example();
   const outcome result = kiro.run();
   EXPECT_EQ(result.out, sjis(friday_example_utf8()));
   return result.out;
@@ -100,8 +99,7 @@ TEST(Terminal, ListingIsInTheCharacterSetOfTheLocale) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     installed kiro;
-    kiro.put_fixture("kiro.chn", "channels.chn");
-    kiro.put_fixture("kiro.prg", "programmes.prg");
+    kiro.put_example();
     const outcome result = run_with(kiro, c.env);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
@@ -188,8 +186,7 @@ TEST(Terminal, NoColorOrADumbTerminalLeaveOutTheEscSequencesAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     installed kiro;
-    kiro.put_fixture("kiro.chn", "channels.chn");
-    kiro.put_fixture("kiro.prg", "programmes.prg");
+    kiro.put_example();
     const outcome result = run_with(kiro, c.env);
     EXPECT_EQ(result.status, 0);
     const bool utf8 = c.env.back() == "LC_ALL=C.UTF-8";
@@ -222,8 +219,7 @@ class tmux_server {
 TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
   ASSERT_EQ(::access("/usr/bin/tmux", X_OK), 0) << "tmux is missing: install the tmux package";
   installed kiro;
-  kiro.put_fixture("kiro.chn", "channels.chn");
-  kiro.put_fixture("kiro.prg", "programmes.prg");
+  kiro.put_example();
   tmux_server server;
   // The shell keeps the terminal open after kiro: tmux can lose the output of
   // a program that ends at once. The last line says that kiro has ended.

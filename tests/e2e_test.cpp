@@ -22,8 +22,7 @@ std::string friday_example() {
 
 TEST(EndToEnd, FridayEveningExampleByteForByte) {
   installed kiro;
-  kiro.put_fixture("kiro.chn", "channels.chn");
-  kiro.put_fixture("kiro.prg", "programmes.prg");
+  kiro.put_example();
   const outcome result = kiro.run();
   EXPECT_EQ(result.out, friday_example());
   EXPECT_EQ(result.err, "");
@@ -48,8 +47,7 @@ TEST(EndToEnd, FindsItsFilesBesideItselfFromElsewhere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     installed kiro(c.subfolder);
-    kiro.put_fixture("kiro.chn", "channels.chn");
-    kiro.put_fixture("kiro.prg", "programmes.prg");
+    kiro.put_example();
     launch how{c.on_path ? "kiro" : kiro.program, c.args, elsewhere.path()};
     if (c.on_path) how.env.push_back("PATH=" + kiro.folder());
     const outcome result = run_program(how);

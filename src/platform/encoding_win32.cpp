@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "platform/encoding.h"
+#include "platform/utf8.h"
 #include "platform/wide_win32.h"
 
 namespace {
@@ -82,38 +83,6 @@ const std::string_view* form_of_own(char32_t code) {
   for (const own_form& form : own_forms)
     if (form.code == code) return &form.cp932;
   return nullptr;
-}
-
-// The length of the UTF-8 character at the front of `text`, with its code, or
-// 0 when it is not valid UTF-8: truncated, overlong, a surrogate, or beyond
-// U+10FFFF.
-std::size_t utf8_char(std::string_view text, char32_t& code) {
-  const auto first = static_cast<unsigned char>(text[0]);
-  code = first;
-  if (first < 0x80) return 1;
-  std::size_t length;
-  if (first >= 0xc2 && first <= 0xdf) {
-    length = 2;
-    code = first & 0x1f;
-  } else if (first >= 0xe0 && first <= 0xef) {
-    length = 3;
-    code = first & 0x0f;
-  } else if (first >= 0xf0 && first <= 0xf4) {
-    length = 4;
-    code = first & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!is_continuation(byte)) return 0;
-    code = code << 6 | (byte & 0x3f);
-  }
-  if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10ffff ||
-      (code >= 0xd800 && code <= 0xdfff))
-    return 0;
-  return length;
 }
 
 // How many bytes the substitute stands for when the character at the front of

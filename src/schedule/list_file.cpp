@@ -3,6 +3,7 @@
 
 #include "platform/encoding.h"
 #include "platform/text_file.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -25,41 +26,14 @@ struct utf8_scan {
   bool wide = false;  // holds a character of three bytes or more
 };
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 utf8_scan scan_utf8(std::string_view text) {
   utf8_scan scan;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-      length = 2;
-      code = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-      length = 3;
-      code = lead & 0x0f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-      length = 4;
-      code = lead & 0x07;
-    } else {
-      return {false, scan.wide};
-    }
-    if (text.size() - i < length) return {false, scan.wide};
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0) != 0x80) return {false, scan.wide};
-      code = code << 6 | (next & 0x3f);
-    }
-    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-      return {false, scan.wide};
+  char32_t code = 0;
+  while (!text.empty()) {
+    const std::size_t length = utf8_char(text, code);
+    if (length == 0) return {false, scan.wide};
     if (length >= 3) scan.wide = true;
-    i += length;
+    text.remove_prefix(length);
   }
   return scan;
 }
