@@ -1,25 +1,33 @@
 // Fuzz target - the channel loader on the raw bytes of a kiro.chn.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "run/fatal_error.h"
 #include "schedule/channels.h"
 #include "schedule/list_file.h"
 #include "token_check.h"
 
-// Either a table whose every name is one token of the file's own bytes, or the
-// channel list's read error; anything else stops the fuzzer.
+// Either a table whose every name is one token of the file's own text, or one
+// error of a record line; in both modes the same first error, and all the
+// errors in line order; anything else stops the fuzzer.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    const channel_table table = parse_channels(std::string(reinterpret_cast<const char*>(data), size));
-    if (table.entries.size() > max_list_records) std::abort();
-    for (const channel_entry& entry : table.entries) {
-      if (!is_token_of(entry.name, *table.text)) std::abort();
-      if (channel_name(table, entry.number).empty()) std::abort();
-    }
-  } catch (const fatal& failure) {
-    if (failure.code != ERR_CHANNEL_READ) std::abort();
+  const auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
+  const list_text text = list_text_of(bytes, *bytes);
+  const auto first = parse_channels(text, report_mode::first_error);
+  const auto all = parse_channels(text, report_mode::all_errors);
+  if (first.table.entries.size() > max_list_records) std::abort();
+  if (first.problems.items.size() > 1) std::abort();
+  if (first.problems.has_error() != all.problems.has_error()) std::abort();
+  if (first.problems.has_error() &&
+      (first.problems.items[0].code != all.problems.first_error()->code ||
+       first.problems.items[0].line != all.problems.first_error()->line))
+    std::abort();
+  for (std::size_t i = 1; i < all.problems.items.size(); ++i)
+    if (all.problems.items[i].line <= all.problems.items[i - 1].line) std::abort();
+  for (const channel_entry& entry : all.table.entries) {
+    if (!is_token_of(entry.name, text.text)) std::abort();
+    if (channel_name(all.table, entry.number).empty()) std::abort();
   }
   return 0;
 }

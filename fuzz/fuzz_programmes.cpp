@@ -1,24 +1,30 @@
 // Fuzz target - the programme loader on the raw bytes of a kiro.prg.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "run/fatal_error.h"
 #include "schedule/list_file.h"
 #include "schedule/programmes.h"
 #include "token_check.h"
 
-// Either a table whose every title is one token of the file's own bytes, or
-// the programme list's read error; anything else stops the fuzzer.
+// Either a table whose every title is one token of the file's own text, or one
+// error of a record line; in both modes the same first error; anything else
+// stops the fuzzer.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    const programme_table table =
-        parse_programmes(std::string(reinterpret_cast<const char*>(data), size));
-    if (table.entries.size() > max_list_records) std::abort();
-    for (const programme_entry& entry : table.entries)
-      if (!is_token_of(entry.title, *table.text)) std::abort();
-  } catch (const fatal& failure) {
-    if (failure.code != ERR_PROGRAMME_READ) std::abort();
-  }
+  const auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
+  const list_text text = list_text_of(bytes, *bytes);
+  const auto first = parse_programmes(text, report_mode::first_error);
+  const auto all = parse_programmes(text, report_mode::all_errors);
+  if (first.table.entries.size() > max_list_records) std::abort();
+  if (first.problems.items.size() > 1) std::abort();
+  if (first.problems.has_error() != all.problems.has_error()) std::abort();
+  if (first.problems.has_error() &&
+      (first.problems.items[0].code != all.problems.first_error()->code ||
+       first.problems.items[0].column != all.problems.first_error()->column))
+    std::abort();
+  if (all.lines.size() != all.table.entries.size()) std::abort();
+  for (const programme_entry& entry : all.table.entries)
+    if (!is_token_of(entry.title, text.text)) std::abort();
   return 0;
 }

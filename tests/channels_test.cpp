@@ -40,7 +40,7 @@ TEST(ChannelLine, ParsesANumberAndOneNameToken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     channel_entry entry;
-    ASSERT_EQ(parse_channel_line(c.line, entry), c.ok);
+    ASSERT_EQ(!parse_channel_line(c.line, entry), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(entry.number, c.number);
     EXPECT_EQ(entry.name, c.name);
@@ -48,11 +48,12 @@ TEST(ChannelLine, ParsesANumberAndOneNameToken) {
 }
 
 TEST(ChannelName, FirstEntryWithTheNumberWins) {
-  const channel_table channels = parse_channels(sjis_file({"1 総合", "3 教育", "1 Second", ";END"}));
+  const channel_table channels =
+      parse_channels(sjis_file({"1 総合", "3 教育", "1 Second", ";END"})).table;
   EXPECT_EQ(channel_name(channels, 1), sjis("総合"));
   EXPECT_EQ(channel_name(channels, 3), sjis("教育"));
   EXPECT_EQ(channel_name(channels, 2), "Undefined");
-  EXPECT_EQ(channel_name(parse_channels(";END\r\n"), 1), "Undefined");
+  EXPECT_EQ(channel_name(parse_channels(";END\r\n").table, 1), "Undefined");
 }
 
 TEST(ChannelName, FirstInFileOrderWinsForEveryNumber) {
@@ -62,7 +63,7 @@ TEST(ChannelName, FirstInFileOrderWinsForEveryNumber) {
     const int number = (i * 7) % 20011 - 10000;  // repeats after 20,011 lines
     file += std::to_string(number) + " N" + std::to_string(i) + "\r\n";
   }
-  const channel_table channels = parse_channels(file + ";END\r\n");
+  const channel_table channels = parse_channels(file + ";END\r\n").table;
   ASSERT_EQ(channels.entries.size(), 32004u);
   std::map<int, std::string_view> first;  // emplace keeps the first name of a number
   for (const auto& entry : channels.entries) first.emplace(entry.number, entry.name);
@@ -74,7 +75,7 @@ TEST(ChannelName, FirstInFileOrderWinsForEveryNumber) {
 }
 
 TEST(LoadChannels, ReadsAShiftJisDosFile) {
-  const channel_table channels = load_channels(KIRO_TEST_DATA "/channels.chn");
+  const channel_table channels = load_channels(KIRO_TEST_DATA "/channels.chn").table;
   ASSERT_EQ(channels.entries.size(), 3u);
   EXPECT_EQ(channels.entries[0].number, 1);
   EXPECT_EQ(channels.entries[0].name, sjis("総合"));
@@ -83,15 +84,43 @@ TEST(LoadChannels, ReadsAShiftJisDosFile) {
   EXPECT_EQ(channels.entries[2].name, "Sports");
 }
 
-TEST(LoadChannels, FailuresEndTheRunWithTheChannelCodes) {
+TEST(LoadChannels, FailuresAreProblemsOfTheFile) {
   temp_dir dir;
   dir.write("blank.chn", sjis_file({"1 総合", "", ";END"}));
   dir.write("number_only.chn", sjis_file({"5", ";END"}));
-  EXPECT_EQ(failure_of([&] { load_channels(dir.prefix() + "absent.chn"); }), ERR_CHANNEL_OPEN);
-  EXPECT_EQ(failure_of([&] { load_channels(dir.path()); }), ERR_CHANNEL_OPEN);
-  EXPECT_EQ(failure_of([&] { load_channels(dir.prefix() + "blank.chn"); }), ERR_CHANNEL_READ);
-  EXPECT_EQ(failure_of([&] { load_channels(dir.prefix() + "number_only.chn"); }),
-            ERR_CHANNEL_READ);
+  EXPECT_EQ(first_error_of(load_channels(dir.prefix() + "absent.chn")), problem_code::file_missing);
+  EXPECT_EQ(first_error_of(load_channels(dir.path())), problem_code::file_missing);
+  EXPECT_EQ(first_error_of(load_channels(dir.prefix() + "blank.chn")), problem_code::blank_line);
+  EXPECT_EQ(first_error_of(load_channels(dir.prefix() + "number_only.chn")),
+            problem_code::name_missing);
+}
+
+TEST(ChannelLine, SaysWhatIsWrongAndWhere) {
+  const struct {
+    std::string line;
+    problem_code code;
+    std::size_t offset, length;
+  } cases[] = {
+      {"", problem_code::blank_line, 0, 0},
+      {" \t ", problem_code::blank_line, 0, 0},
+      {"Sports 10", problem_code::number_missing, 0, 6},
+      {"  + 5 Sign", problem_code::number_missing, 2, 1},
+      {"32768 Over", problem_code::number_out_of_range, 0, 5},
+      {"  -99999999999999999999 Long", problem_code::number_out_of_range, 2, 21},
+      {"5", problem_code::name_missing, 1, 0},
+      {"5   ", problem_code::name_missing, 4, 0},
+      {std::string("5 \0Hidden", 9), problem_code::name_missing, 2, 0},
+      {std::string("\0", 1), problem_code::number_missing, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    channel_entry entry;
+    const std::optional<line_fault> fault = parse_channel_line(c.line, entry);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->code, c.code);
+    EXPECT_EQ(fault->offset, c.offset);
+    EXPECT_EQ(fault->length, c.length);
+  }
 }
 
 }  // namespace

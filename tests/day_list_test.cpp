@@ -149,7 +149,7 @@ TEST(DayList, OrderIsThatOfSortingWithCompareDayEntries) {
 TEST(DayList, HoldsTwoEntriesForEachOfTheLargestTable) {
   std::string bytes;
   for (std::size_t i = 0; i < 32767; ++i) bytes += "A 1 ooooooo 01:00:00-02:00:00\r\n";
-  const programme_table programmes = parse_programmes(bytes + ";END\r\n");
+  const programme_table programmes = parse_programmes(bytes + ";END\r\n").table;
   const day_list days = build_day_list(programmes, fixed_clock(friday_at(12, 0, 0)));
   ASSERT_EQ(days.size(), 65534u);
   EXPECT_EQ(days.front().next_day, 0);

@@ -43,7 +43,7 @@ outcome run_program(const launch& how) {
   }
   temp_dir capture;
   const std::string out_path = capture.prefix() + "out", err_path = capture.prefix() + "err";
-  std::vector<std::string> args = {how.program};
+  std::vector<std::string> args = {how.argv0.empty() ? how.program : how.argv0};
   args.insert(args.end(), how.args.begin(), how.args.end());
 
   const pid_t child = fork();
@@ -71,7 +71,7 @@ outcome run_program(const launch& how) {
       if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
     environ = envp.data();  // execvp looks the program up on this PATH
-    ::execvp(argv[0], argv.data());
+    ::execvp(how.program.c_str(), argv.data());
     _exit(127);
   }
   outcome result;

@@ -26,7 +26,8 @@ struct launch {
   enum class stream { capture, full, closed };
   stream out_to = stream::capture, err_to = stream::capture;
   std::size_t memory_limit = 0;  // bytes of address space (RLIMIT_AS); 0: no limit
-  bool env_alone = false;  // `env` and nothing else: no fixed settings, no frozen clock
+  bool env_alone = false;
+  std::string argv0{};  // argv[0] when not `program`, as a launcher may pass it  // `env` and nothing else: no fixed settings, no frozen clock
 };
 
 // Whether this build runs the program under AddressSanitizer, which needs

@@ -9,9 +9,25 @@
 
 namespace {
 
+std::shared_ptr<const std::string> held(std::string bytes) {
+  return std::make_shared<const std::string>(std::move(bytes));
+}
+
+// The text of a list file's bytes, as the loaders see it.
+std::string text_of(const std::string& bytes) {
+  const auto storage = held(bytes);
+  return std::string(list_text_of(storage, *storage).text);
+}
+
+std::size_t records_of(const std::string& bytes) {
+  std::size_t count = 0;
+  for_each_record(text_of(bytes), [&](std::size_t, std::string_view) { return ++count, true; });
+  return count;
+}
+
 TEST(ListFile, CountsTheRecordsBeforeTheEnd) {
   const struct {
-    std::string_view bytes;
+    std::string bytes;
     std::size_t count;
   } cases[] = {
       {";END\r\n", 0},
@@ -27,9 +43,26 @@ TEST(ListFile, CountsTheRecordsBeforeTheEnd) {
       {"\r\n;END\r\n", 1},                            // a blank line is a record
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-    EXPECT_EQ(count_list_records(c.bytes), c.count);
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(records_of(c.bytes), c.count);
   }
+}
+
+TEST(ListFile, TheEndIsFoundInPiecesAsInOne) {
+  const std::string bytes = "a\r\n;EN\r\n;END\r\nafter\r\n";
+  const std::string with_ctrl_z = "a\r\nb\x1a;END\r\n";
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    list_end_finder find;
+    const std::size_t first = find(std::string_view(bytes).substr(0, cut));
+    const std::size_t end = first != std::string_view::npos ? first : find(bytes);
+    EXPECT_EQ(end, 14u);  // just after the marker line
+    list_end_finder find_z;
+    const std::size_t first_z = find_z(std::string_view(with_ctrl_z).substr(0, cut % 12));
+    EXPECT_EQ(first_z != std::string_view::npos ? first_z : find_z(with_ctrl_z), 4u);
+  }
+  EXPECT_EQ(list_end_finder()("\xef\xbb\xbf;END\r\nx"), 9u);  // after a byte-order mark
+  EXPECT_EQ(list_end_finder()("a\r\n;END"), std::string_view::npos);  // the file's end decides
 }
 
 TEST(ListFile, ReadsUtf8FilesAsShiftJis) {
@@ -63,7 +96,7 @@ TEST(ListFile, ReadsUtf8FilesAsShiftJis) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(list_file_text(c.bytes), c.text);
+    EXPECT_EQ(text_of(c.bytes), c.text);
   }
 }
 
@@ -71,41 +104,81 @@ TEST(ListFile, LoadersReadUtf8FilesLikeShiftJisOnes) {
   temp_dir dir;
   dir.write("utf8.chn", "\xef\xbb\xbf" "1 総合\r\n3 ①番組\r\n;END\r\n");
   dir.write("sjis.chn", sjis_file({"1 総合", "3 ①番組", ";END"}));
-  EXPECT_EQ(read_list_file(dir.prefix() + "utf8.chn", ERR_CHANNEL_OPEN, ERR_CHANNEL_READ),
-            read_list_file(dir.prefix() + "sjis.chn", ERR_CHANNEL_OPEN, ERR_CHANNEL_READ));
+  EXPECT_EQ(read_list_text(dir.prefix() + "utf8.chn").text,
+            read_list_text(dir.prefix() + "sjis.chn").text);
 }
 
-bool keep_line(std::string_view line, std::string& entry) {
+TEST(ListFile, FilesThatCannotBeReadAreErrorsOfTheWholeFile) {
+  temp_dir dir;
+  EXPECT_EQ(read_list_text(dir.prefix() + "absent").problems.first_error()->code,
+            problem_code::file_missing);
+  EXPECT_EQ(read_list_text(dir.path()).problems.first_error()->code, problem_code::file_missing);
+  dir.write("fine.chn", "1 a\r\n;END\r\n");
+  EXPECT_FALSE(read_list_text(dir.prefix() + "fine.chn").problems.has_error());
+}
+
+std::optional<line_fault> keep_line(std::string_view line, std::string& entry) {
   entry = line;
-  return true;
+  return std::nullopt;
+}
+
+std::optional<line_fault> reject_b(std::string_view line, std::string& entry) {
+  entry = line;
+  if (line != "b") return std::nullopt;
+  return line_fault{problem_code::blank_line, 0, 1};
 }
 
 TEST(ListFile, KeepsLongLinesWhole) {
   const std::string long_line(100000, 'x');
-  const auto table = parse_list<std::string>(long_line + "\r\n;END\r\n", ERR_CHANNEL_READ, keep_line);
-  ASSERT_EQ(table.size(), 1u);
-  EXPECT_EQ(table[0], long_line);
+  const auto list = parse_list<std::string>(long_line + "\r\n;END\r\n", report_mode::first_error,
+                                            1, keep_line);
+  ASSERT_EQ(list.entries.size(), 1u);
+  EXPECT_EQ(list.entries[0], long_line);
+  EXPECT_TRUE(list.has_marker);
 }
 
 TEST(ListFile, HoldsAtMost32767Records) {
   std::string bytes;
   for (std::size_t i = 0; i < max_list_records; ++i) bytes += "r\r\n";
-  EXPECT_EQ(parse_list<std::string>(bytes + ";END\r\n", ERR_PROGRAMME_READ, keep_line).size(),
-            32767u);
-  EXPECT_EQ(failure_of([&] {
-              parse_list<std::string>(bytes + "r\r\n;END\r\n", ERR_PROGRAMME_READ, keep_line);
-            }),
-            ERR_PROGRAMME_READ);
+  const auto full = parse_list<std::string>(bytes + ";END\r\n", report_mode::first_error, 3,
+                                            keep_line);
+  EXPECT_EQ(full.entries.size(), 32767u);
+  EXPECT_FALSE(full.problems.has_error());
+  const auto over = parse_list<std::string>(bytes + "r\r\n;END\r\n", report_mode::all_errors, 3,
+                                            keep_line);
+  ASSERT_TRUE(over.problems.has_error());
+  EXPECT_EQ(over.problems.first_error()->code, problem_code::too_many_records);
+  EXPECT_EQ(over.problems.first_error()->line, 32768u);
 }
 
-TEST(ListFile, ARejectedLineEndsTheRunWithTheReadCode) {
-  const auto reject_b = [](std::string_view line, std::string&) { return line != "b"; };
-  EXPECT_EQ(failure_of([&] {
-              parse_list<std::string>("a\r\nb\r\n;END\r\n", ERR_CHANNEL_READ, reject_b);
-            }),
-            ERR_CHANNEL_READ);
-  // After the marker, the same line is never parsed.
-  EXPECT_EQ(parse_list<std::string>("a\r\n;END\r\nb\r\n", ERR_CHANNEL_READ, reject_b).size(), 1u);
+TEST(ListFile, RejectedLinesAreProblemsWithTheirLineAndColumn) {
+  const std::string text = "a\r\nb\r\nc\r\nb\r\n;END\r\nb\r\n";
+  const auto first = parse_list<std::string>(text, report_mode::first_error, 1, reject_b);
+  ASSERT_EQ(first.problems.items.size(), 1u);
+  EXPECT_EQ(first.problems.items[0].line, 2u);
+  EXPECT_EQ(first.problems.items[0].column, 1u);
+  EXPECT_EQ(first.problems.items[0].found, "b");
+  // In all_errors mode the parse goes on, and after the marker nothing is parsed.
+  const auto all = parse_list<std::string>(text, report_mode::all_errors, 1, reject_b);
+  ASSERT_EQ(all.problems.items.size(), 2u);
+  EXPECT_EQ(all.problems.items[1].line, 4u);
+  EXPECT_EQ(all.entries, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(all.lines, (std::vector<std::size_t>{1, 3}));
+}
+
+TEST(ListFile, ColumnsCountShiftJisCharacters) {
+  const std::string line = sjis("ニュース 1 ooooo-- 19:00-19:54");
+  const list_problem problem = problem_at(problem_code::time_malformed, 12, line, 19, 11);
+  EXPECT_EQ(problem.column, 16u);  // ニュース is four characters in eight bytes
+  EXPECT_EQ(problem.found, "19:00-19:54");
+}
+
+TEST(ListFile, AfterTheCapProblemsAreCountedOnly) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "b\r\n";
+  const auto all = parse_list<std::string>(text, report_mode::all_errors, 1, reject_b);
+  EXPECT_EQ(all.problems.items.size(), max_reported_problems);
+  EXPECT_EQ(all.problems.unreported, 50u);
 }
 
 }  // namespace

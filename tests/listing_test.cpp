@@ -18,7 +18,8 @@ std::string listing_at(const programme_table& programmes, const channel_table& c
 }
 
 const channel_table& sample_channels() {
-  static const channel_table channels = parse_channels(sjis_file({"1 総合", "3 教育", ";END"}));
+  static const channel_table channels =
+      parse_channels(sjis_file({"1 総合", "3 教育", ";END"})).table;
   return channels;
 }
 

@@ -55,7 +55,7 @@ TEST(ProgrammeLine, ParsesNineFields) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     programme_entry p;
-    ASSERT_EQ(parse_programme_line(c.line, p), c.ok);
+    ASSERT_EQ(!parse_programme_line(c.line, p), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(p.title, c.title);
     EXPECT_EQ(p.channel, c.channel);
@@ -70,7 +70,7 @@ TEST(ProgrammeLine, ParsesNineFields) {
 }
 
 TEST(LoadProgrammes, ReadsAShiftJisDosFile) {
-  const programme_table programmes = load_programmes(KIRO_TEST_DATA "/programmes.prg");
+  const programme_table programmes = load_programmes(KIRO_TEST_DATA "/programmes.prg").table;
   ASSERT_EQ(programmes.entries.size(), 3u);
   EXPECT_EQ(programmes.entries[0].title, sjis("ニュース"));
   EXPECT_EQ(programmes.entries[1].title, sjis("映画"));
@@ -79,16 +79,46 @@ TEST(LoadProgrammes, ReadsAShiftJisDosFile) {
   EXPECT_EQ(programmes.entries[2].days, 0x20);
 }
 
-TEST(LoadProgrammes, FailuresEndTheRunWithTheProgrammeCodes) {
+TEST(LoadProgrammes, FailuresAreProblemsOfTheFile) {
   temp_dir dir;
   dir.write("no_seconds.prg", sjis_file({"ニュース 1 ooooo-- 19:00-19:54", ";END"}));
   dir.write("after_marker.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END", "junk"}));
-  EXPECT_EQ(failure_of([&] { load_programmes(dir.prefix() + "absent.prg"); }),
-            ERR_PROGRAMME_OPEN);
-  EXPECT_EQ(failure_of([&] { load_programmes(dir.prefix() + "no_seconds.prg"); }),
-            ERR_PROGRAMME_READ);
-  EXPECT_EQ(failure_of([&] { load_programmes(dir.prefix() + "after_marker.prg"); }),
-            std::nullopt);
+  EXPECT_EQ(first_error_of(load_programmes(dir.prefix() + "absent.prg")),
+            problem_code::file_missing);
+  EXPECT_EQ(first_error_of(load_programmes(dir.prefix() + "no_seconds.prg")),
+            problem_code::time_malformed);
+  EXPECT_EQ(first_error_of(load_programmes(dir.prefix() + "after_marker.prg")), std::nullopt);
+}
+
+TEST(ProgrammeLine, SaysWhatIsWrongAndWhere) {
+  const struct {
+    std::string line;
+    problem_code code;
+    std::size_t offset, length;
+  } cases[] = {
+      {"", problem_code::blank_line, 0, 0},
+      {"   ", problem_code::blank_line, 0, 0},
+      {std::string(" \0A 1 o 0:0:0-0:0:1", 20), problem_code::title_missing, 1, 0},
+      {"A", problem_code::number_missing, 1, 0},
+      {sjis("夜の ニュース 1 ooooo-- 19:00:00-19:54:00"), problem_code::number_missing, 5, 8},
+      {"A 40000 o------ 19:00:00-19:54:00", problem_code::number_out_of_range, 2, 5},
+      {"A 1", problem_code::days_missing, 3, 0},
+      {"A 1 o------ ", problem_code::time_missing, 12, 0},
+      {"A 1 o------ 19:00-19:54", problem_code::time_malformed, 12, 11},
+      {"A 1 o------ 19:00:00 19:54:00", problem_code::time_malformed, 12, 8},
+      {"A 1 o------ 19 :00:00-19:54:00", problem_code::time_malformed, 12, 2},
+      {"A 1 o------ 19:00:00-19:54:", problem_code::time_malformed, 12, 15},
+      {"A 1 o------ 19:00:00-19:54:99999", problem_code::number_out_of_range, 27, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    programme_entry entry;
+    const std::optional<line_fault> fault = parse_programme_line(c.line, entry);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->code, c.code);
+    EXPECT_EQ(fault->offset, c.offset);
+    EXPECT_EQ(fault->length, c.length);
+  }
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 namespace {
 
 TEST(SampleWeek, ShowsOnAirAndComingProgrammesAtAlmostEveryHour) {
-  const channel_table channels = load_channels(KIRO_SAMPLE_DIR "/kiro.chn");
-  const programme_table programmes = load_programmes(KIRO_SAMPLE_DIR "/kiro.prg");
+  const channel_table channels = load_channels(KIRO_SAMPLE_DIR "/kiro.chn").table;
+  const programme_table programmes = load_programmes(KIRO_SAMPLE_DIR "/kiro.prg").table;
   int both = 0, hours = 0;
   std::string misses;
   for (int day = 14; day <= 20; ++day) {  // Monday 14 to Sunday 20 December 2026

@@ -65,7 +65,7 @@ std::string sjis_file(std::initializer_list<std::string_view> lines) {
 programme_table programmes_of(std::initializer_list<std::string_view> lines) {
   std::string bytes;
   for (auto line : lines) bytes += sjis(line) + "\r\n";
-  return parse_programmes(bytes + ";END\r\n");
+  return std::move(parse_programmes(bytes + ";END\r\n").table);
 }
 
 std::string expected_banner() {

@@ -73,6 +73,14 @@ std::string expected_banner();
 // A programme table of these lines (UTF-8 here), with the end marker added.
 programme_table programmes_of(std::initializer_list<std::string_view> lines);
 
+// The code of the first error in a loaded list, or nothing when it has none.
+template <class Table>
+std::optional<problem_code> first_error_of(const loaded_list<Table>& list) {
+  const list_problem* error = list.problems.first_error();
+  if (error == nullptr) return std::nullopt;
+  return error->code;
+}
+
 // The code that `action` ends the run with, or nothing if it returns normally.
 template <class Action>
 std::optional<error_code> failure_of(Action action) {

@@ -54,4 +54,36 @@ TEST(ReadFile, MissingFileAndDirectoryDoNotOpen) {
   EXPECT_EQ(read_file(dir.path()).status, file_status::open_failed);
 }
 
+TEST(ReadFileData, StopsWhereTheDataEndsAndAtTheLimit) {
+  temp_dir dir;
+  const std::string bytes(200000, 'x');
+  dir.write("big", bytes);
+  const auto never = [](std::string_view) { return std::string_view::npos; };
+  const struct {
+    std::size_t limit;
+    file_status status;
+    std::size_t size;
+  } cases[] = {
+      {200000, file_status::ok, 200000},      // exactly the limit is still in
+      {199999, file_status::too_large, 0},
+      {1000, file_status::too_large, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const file_data data = read_file_data(dir.prefix() + "big", c.limit, never);
+    EXPECT_EQ(data.status, c.status);
+    EXPECT_EQ(data.bytes.size(), c.size);
+  }
+  // The end is asked after each piece; what it keeps is the data.
+  std::size_t asked = 0;
+  const file_data cut = read_file_data(dir.prefix() + "big", 1000, [&](std::string_view so_far) {
+    ++asked;
+    return so_far.size() >= 10 ? std::size_t{10} : std::string_view::npos;
+  });
+  EXPECT_EQ(cut.status, file_status::ok);
+  EXPECT_EQ(cut.bytes, std::string(10, 'x'));
+  EXPECT_EQ(asked, 1u);
+  EXPECT_EQ(read_file_data(dir.prefix() + "absent", 1000, never).status, file_status::open_failed);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Platform layer - where the program lies, so its data files are found beside it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,21 @@
 // byte 0x5C of ソ or 表 is no separator.
 std::string_view directory_part(std::string_view path);
 
-// The prefix for the data-file names: the directory part of `argv0`. When that
-// is empty (a program found on PATH, or no argv0 at all), the directory of the
-// executable that is running; on Windows that too when the executable's path
-// has no exact form in the ANSI code page, which argv0 cannot carry.
-std::string data_directory(const char* argv0);
+// The folder of the path the program was started by, as a prefix for the
+// data-file names (ending in a separator). On Linux: `argv0`'s own folder when
+// it has a separator (a link's folder, not its target's); for a bare name, the
+// first PATH entry holding an executable file of that name, when that file is
+// the running program; failing both, the folder of the running executable.
+// Nothing when none of these can be found. On Windows the folder of argv0, or
+// of the running module for a bare name, as the system gives it.
+std::optional<std::string> data_directory(const char* argv0);
+
+// The folder of the first executable file called `name` ("kiro"; "kiro.exe"
+// on Windows) on PATH, as a prefix; an empty entry is the current folder.
+// Nothing when PATH holds none.
+std::optional<std::string> path_entry_holding(std::string_view name);
+
+// The folder whose timetable the user's `kiro` reads when typed by its bare
+// name: that of the kiro found on PATH, or else the folder of the companion
+// program started as `argv0` (data_directory's rule).
+std::optional<std::string> timetable_directory(const char* argv0);

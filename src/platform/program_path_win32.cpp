@@ -60,7 +60,7 @@ std::string_view directory_part(std::string_view path) {
   return cut_after_separator(path, is_sjis_lead);
 }
 
-std::string data_directory(const char* argv0) {
+std::optional<std::string> data_directory(const char* argv0) {
   const std::wstring module = running_module();
   if (argv0 != nullptr && has_exact_ansi_form(module)) {
     // On a Japanese system the ANSI code page is Shift_JIS itself; elsewhere
@@ -71,5 +71,38 @@ std::string data_directory(const char* argv0) {
       if (const auto wide = to_wide(CP_ACP, prefix)) return to_utf8(*wide);
     }
   }
-  return to_utf8(wide_directory_part(module));
+  std::string folder = to_utf8(wide_directory_part(module));
+  if (folder.empty()) return std::nullopt;
+  return folder;
+}
+
+std::optional<std::string> path_entry_holding(std::string_view name) {
+  const auto wide_name = to_wide(CP_UTF8, name);
+  if (!wide_name) return std::nullopt;
+  const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring path(size, L'\0');
+  path.resize(GetEnvironmentVariableW(L"PATH", path.data(), size));
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t semicolon = path.find(L';', from);
+    std::wstring entry =
+        path.substr(from, semicolon == std::wstring::npos ? semicolon : semicolon - from);
+    // An entry may be quoted, as installers write those with spaces.
+    if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"')
+      entry = entry.substr(1, entry.size() - 2);
+    if (!entry.empty()) {
+      if (entry.back() != L'\\' && entry.back() != L'/') entry += L'\\';
+      const DWORD attributes = GetFileAttributesW((entry + *wide_name).c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return to_utf8(entry);
+    }
+    if (semicolon == std::wstring::npos) return std::nullopt;
+    from = semicolon + 1;
+  }
+}
+
+std::optional<std::string> timetable_directory(const char* argv0) {
+  if (auto entry = path_entry_holding("kiro.exe")) return entry;
+  return data_directory(argv0);
 }

@@ -1,10 +1,13 @@
 // Platform layer - a data file's bytes, and the DOS text rules every system reads them by.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-enum class file_status { ok, open_failed, read_failed };
+enum class file_status { ok, open_failed, read_failed, too_large };
 
 struct file_bytes {
   file_status status = file_status::ok;
@@ -16,6 +19,25 @@ struct file_bytes {
 // open_failed; an error part way through, or a file too large to hold in
 // memory, read_failed.
 file_bytes read_file(const std::string& path);
+
+// Bytes read into memory that was not zero-filled first. `bytes` views them;
+// `storage` keeps them alive, and whatever points into them may share it.
+struct file_data {
+  file_status status = file_status::ok;
+  std::shared_ptr<const char[]> storage;
+  std::string_view bytes;
+};
+
+// Says, after each piece read, where the data that matters ends: given all the
+// bytes so far, the length to keep, or npos to read on. It may keep state, so
+// that each call looks only at the bytes it has not seen.
+using data_end = std::function<std::size_t(std::string_view bytes_so_far)>;
+
+// Reads the file at `path` a piece at a time until `end` finds the end of its
+// data or the file ends; nothing after that end is read. More than `limit`
+// bytes before an end gives too_large, having read little more than `limit`.
+// The other failures are those of read_file.
+file_data read_file_data(const std::string& path, std::size_t limit, const data_end& end);
 
 // The data of a DOS text file: the bytes before the first Ctrl-Z (0x1A).
 std::string_view dos_text(std::string_view bytes);

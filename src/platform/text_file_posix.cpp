@@ -4,47 +4,56 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 
+#include "platform/file_pieces.h"
 #include "platform/text_file.h"
 
-file_bytes read_file(const std::string& path) {
-  file_bytes result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.status = file_status::open_failed;
-    return result;
+namespace {
+
+// An open descriptor, closed when it goes.
+struct open_file {
+  int fd = -1;
+  std::size_t size = 0;  // of a regular file; 0 when it is not one
+  bool is_directory = false;
+
+  explicit open_file(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+      close_now();
+      return;
+    }
+    is_directory = S_ISDIR(info.st_mode);
+    if (S_ISREG(info.st_mode) && info.st_size > 0) size = static_cast<std::size_t>(info.st_size);
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    result.status = file_status::open_failed;
-    return result;
+  ~open_file() { close_now(); }
+  open_file(const open_file&) = delete;
+  open_file& operator=(const open_file&) = delete;
+
+  bool usable() const { return fd >= 0 && !is_directory; }
+
+  long read_some(char* into, std::size_t size_wanted) const {
+    for (;;) {
+      const ssize_t got = ::read(fd, into, size_wanted);
+      if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    }
+  }
+
+  void close_now() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+}  // namespace
+
+file_data read_file_data(const std::string& path, std::size_t limit, const data_end& end) {
+  const open_file file(path);
+  if (!file.usable()) {
+    file_data failed;
+    failed.status = file_status::open_failed;
+    return failed;
   }
   // The size is only a hint: the file may grow or shrink while it is read.
-  std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
-  std::size_t used = 0;
-  try {
-    result.bytes.resize(capacity);
-    for (;;) {
-      if (used == result.bytes.size()) result.bytes.resize(result.bytes.size() * 2);
-      const ssize_t got = ::read(fd, result.bytes.data() + used, result.bytes.size() - used);
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        result.status = file_status::read_failed;
-        break;
-      }
-      used += static_cast<std::size_t>(got);
-    }
-  } catch (const std::bad_alloc&) {
-    // A file larger than the memory there is cannot be read, which is that
-    // file's failure, not a crash.
-    result.status = file_status::read_failed;
-    std::string().swap(result.bytes);
-    used = 0;
-  }
-  ::close(fd);
-  result.bytes.resize(used);
-  return result;
+  return read_pieces([&](char* into, std::size_t size) { return file.read_some(into, size); },
+                     file.size, limit, end);
 }

@@ -1,6 +1,8 @@
 // Platform layer - reading a file's bytes on Windows, by a wide-character path.
 #include <windows.h>
 
+
+#include "platform/file_pieces.h"
 #include "platform/text_file.h"
 #include "platform/wide_win32.h"
 
@@ -22,48 +24,59 @@ std::wstring openable(std::wstring path) {
 
 }  // namespace
 
-file_bytes read_file(const std::string& path) {
-  file_bytes result;
-  const auto wide = to_wide(CP_UTF8, path);
-  if (!wide || wide->empty()) {
-    result.status = file_status::open_failed;
-    return result;
+namespace {
+
+// An open file, closed when it goes.
+struct open_file {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::size_t size = 0;  // 0 when it is not known
+  bool is_directory = false;
+
+  explicit open_file(const std::string& path) {
+    const auto wide = to_wide(CP_UTF8, path);
+    if (!wide || wide->empty()) return;
+    // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
+    handle = CreateFileW(openable(*wide).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      is_directory = true;
+    LARGE_INTEGER file_size{};
+    if (GetFileSizeEx(handle, &file_size) && file_size.QuadPart > 0)
+      size = static_cast<std::size_t>(file_size.QuadPart);
   }
-  // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  const HANDLE file = CreateFileW(openable(*wide).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    result.status = file_status::open_failed;
-    return result;
+  ~open_file() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file, &info) &&
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    CloseHandle(file);
-    result.status = file_status::open_failed;
-    return result;
+  open_file(const open_file&) = delete;
+  open_file& operator=(const open_file&) = delete;
+
+  bool usable() const { return handle != INVALID_HANDLE_VALUE && !is_directory; }
+
+  long read_some(char* into, std::size_t size_wanted) const {
+    const DWORD ask = size_wanted > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size_wanted);
+    DWORD got = 0;
+    if (!ReadFile(handle, into, ask, &got, nullptr)) {
+      // A pipe whose writer has gone has ended, as on POSIX.
+      return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    }
+    return static_cast<long>(got);
+  }
+};
+
+}  // namespace
+
+file_data read_file_data(const std::string& path, std::size_t limit, const data_end& end) {
+  const open_file file(path);
+  if (!file.usable()) {
+    file_data failed;
+    failed.status = file_status::open_failed;
+    return failed;
   }
   // The size is only a hint: the file may grow or shrink while it is read.
-  LARGE_INTEGER size{};
-  std::size_t capacity = 65536;
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
-    capacity = static_cast<std::size_t>(size.QuadPart) + 1;
-  result.bytes.resize(capacity);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == result.bytes.size()) result.bytes.resize(result.bytes.size() * 2);
-    const std::size_t room = result.bytes.size() - used;
-    const DWORD ask = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
-    DWORD got = 0;
-    if (!ReadFile(file, result.bytes.data() + used, ask, &got, nullptr)) {
-      result.status = file_status::read_failed;
-      break;
-    }
-    if (got == 0) break;
-    used += got;
-  }
-  CloseHandle(file);
-  result.bytes.resize(used);
-  return result;
+  return read_pieces([&](char* into, std::size_t size) { return file.read_some(into, size); },
+                     file.size, limit, end);
 }

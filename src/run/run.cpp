@@ -8,24 +8,54 @@
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 
-int run(const std::string& data_directory, const local_clock& clock, output_sink& out,
-        output_sink& err, const listing_options& options) {
+namespace {
+
+// Ends the run when a list file's problems hold an error: one that would not
+// open is `open_code`, any other `read_code`.
+template <class Table>
+void stop_on_error(const loaded_list<Table>& list, error_code open_code, error_code read_code) {
+  const list_problem* error = list.problems.first_error();
+  if (error == nullptr) return;
+  fatal_error(error->code == problem_code::file_missing ? open_code : read_code);
+}
+
+// Writes the message for `code` after what `out` holds, and gives the status
+// of a failed run. It allocates nothing, as a failure for want of memory may
+// have brought it here.
+int report_failure(error_code code, output_sink& out, output_sink& err) {
+  // The banner goes out first, so it stands above the message on a terminal.
+  out.flush();
+  err.write(error_message(code));
+  err.write("\n");
+  err.flush();  // a message that cannot be written leaves the status to tell
+  return 1;
+}
+
+}  // namespace
+
+int run(const std::optional<std::string>& data_directory, const local_clock& clock,
+        output_sink& out, output_sink& err, const listing_options& options) {
   write_banner(out);
+  // What a failure that is not a fatal of its own (memory, a converter that
+  // cannot be opened) means: that of the stage it stopped.
+  error_code stage = ERR_CHANNEL_READ;
   try {
-    const channel_table channels = load_channels(data_directory + "kiro.chn");
-    const programme_table programmes = load_programmes(data_directory + "kiro.prg");
-    const day_list days = build_day_list(programmes, clock);
-    show_day_list(days, channels, clock, out, options);
+    // No folder for the files is the channel list's failure to open.
+    if (!data_directory) fatal_error(ERR_CHANNEL_OPEN);
+    const auto channels = load_channels(*data_directory + "kiro.chn");
+    stop_on_error(channels, ERR_CHANNEL_OPEN, ERR_CHANNEL_READ);
+    stage = ERR_PROGRAMME_READ;
+    const auto programmes = load_programmes(*data_directory + "kiro.prg");
+    stop_on_error(programmes, ERR_PROGRAMME_OPEN, ERR_PROGRAMME_READ);
+    stage = ERR_OUTPUT_WRITE;
+    const day_list days = build_day_list(programmes.table, clock);
+    show_day_list(days, channels.table, clock, out, options);
     // A listing lost to a closed or full output is a failure, not a run.
     if (!out.flush()) fatal_error(ERR_OUTPUT_WRITE);
   } catch (const fatal& failure) {
-    // The banner goes out first, so it stands above the message on a terminal.
-    out.flush();
-    std::string message(error_message(failure.code));
-    message += '\n';
-    err.write(message);
-    err.flush();  // a message that cannot be written leaves the status to tell
-    return 1;
+    return report_failure(failure.code, out, err);
+  } catch (...) {
+    return report_failure(stage, out, err);
   }
   return 0;
 }

@@ -3,38 +3,65 @@
 
 #include <limits>
 
-#include "run/fatal_error.h"
 #include "schedule/fields.h"
-#include "schedule/list_file.h"
 
 namespace {
 
 std::size_t index_of(short number) { return static_cast<std::size_t>(number + 32768); }
 
+// The shortest record line: a digit, a space, a byte of name and LF.
+constexpr std::size_t shortest_channel_record = 4;
+
 }  // namespace
 
-bool parse_channel_line(std::string_view line, channel_entry& entry) {
+std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry) {
   field_scanner fields(line);
-  if (!fields.number(entry.number)) return false;
   fields.space();
-  return fields.token(entry.name);
+  const std::size_t number_at = fields.offset();
+  switch (fields.scan_number(entry.number)) {
+    case field_scanner::number_result::ok: break;
+    case field_scanner::number_result::none:
+      if (fields.rest().empty() && number_at == line.size())
+        return line_fault{problem_code::blank_line, 0, 0};
+      return line_fault{problem_code::number_missing, number_at, token_length(fields.rest())};
+    case field_scanner::number_result::out_of_range:
+      return line_fault{problem_code::number_out_of_range, number_at, token_length(fields.rest())};
+  }
+  fields.space();
+  const std::size_t name_at = fields.offset();
+  if (!fields.token(entry.name)) return line_fault{problem_code::name_missing, name_at, 0};
+  return std::nullopt;
 }
 
-channel_table parse_channels(std::string bytes) {
-  channel_table table;
-  table.text = std::make_unique<const std::string>(std::move(bytes));
-  table.entries = parse_list<channel_entry>(*table.text, ERR_CHANNEL_READ, parse_channel_line);
+loaded_list<channel_table> parse_channels(const list_text& text, report_mode mode) {
+  loaded_list<channel_table> loaded;
+  loaded.problems = text.problems;
+  if (loaded.problems.has_error()) return loaded;
+  channel_table& table = loaded.table;
+  table.text = text.storage;
+  parsed_list<channel_entry> list =
+      parse_list<channel_entry>(text.text, mode, shortest_channel_record, parse_channel_line);
+  table.entries = std::move(list.entries);
+  loaded.problems = std::move(list.problems);
+  loaded.lines = std::move(list.lines);
+  loaded.has_marker = list.has_marker;
   // A number fits 16 bits and the table holds at most 32,767 entries, so a
   // direct index of every number is small and finds a name in one step.
   static_assert(max_list_records < std::numeric_limits<std::uint16_t>::max());
   table.first_with_number.assign(std::size_t{1} << 16, 0);
   for (std::size_t i = table.entries.size(); i-- > 0;)  // backwards: the first one wins
     table.first_with_number[index_of(table.entries[i].number)] = static_cast<std::uint16_t>(i + 1);
-  return table;
+  return loaded;
 }
 
-channel_table load_channels(const std::string& path) {
-  return parse_channels(read_list_file(path, ERR_CHANNEL_OPEN, ERR_CHANNEL_READ));
+loaded_list<channel_table> parse_channels(std::string bytes, report_mode mode) {
+  auto storage = std::make_shared<const std::string>(std::move(bytes));
+  const std::string_view view = *storage;
+  return parse_channels(list_text_of(std::move(storage), view), mode);
+}
+
+loaded_list<channel_table> load_channels(const std::string& path, report_mode mode) {
+  return parse_channels(read_list_text(path), mode);
 }
 
 std::string_view channel_name(const channel_table& channels, short number) {

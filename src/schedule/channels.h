@@ -11,9 +11,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "schedule/list_file.h"
 
 struct channel_entry {
   std::string_view name;  // points into the table's text
@@ -22,24 +25,30 @@ struct channel_entry {
 
 struct channel_table {
   std::vector<channel_entry> entries;  // in file order
-  std::unique_ptr<const std::string> text;  // the file's bytes, which the names point into
+  std::shared_ptr<const void> text;    // keeps the file's text, which the names point into
   // By number, from -32768 up: 1 + the position in `entries` of the first entry
   // with that number, or 0 where none has it. parse_channels builds it.
   std::vector<std::uint16_t> first_with_number;
 };
 
-// Parses one record line ("%d %s"). Returns false when it does not give both a
-// 16-bit number and a name.
-bool parse_channel_line(std::string_view line, channel_entry& entry);
+// Parses one record line ("%d %s"). Gives what was wrong when the line does
+// not give both a 16-bit number and a name.
+std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry);
 
-// Builds the table, with its index by number, from the bytes of a channel list.
-// A malformed record line, or too many records, ends the run with
-// ERR_CHANNEL_READ.
-channel_table parse_channels(std::string bytes);
+// Builds the table, with its index by number, from a channel list's text. A
+// malformed record line, or too many records, is an error in the problems;
+// in first_error mode the table is then incomplete.
+loaded_list<channel_table> parse_channels(const list_text& text,
+                                          report_mode mode = report_mode::first_error);
 
-// Reads and parses the channel list at `path`. A file that does not open ends
-// the run with ERR_CHANNEL_OPEN.
-channel_table load_channels(const std::string& path);
+// The same from a list file's bytes (tests and tools).
+loaded_list<channel_table> parse_channels(std::string bytes,
+                                          report_mode mode = report_mode::first_error);
+
+// Reads and parses the channel list at `path`: a file that does not open,
+// cannot be read or is too large gives that error and an empty table.
+loaded_list<channel_table> load_channels(const std::string& path,
+                                         report_mode mode = report_mode::first_error);
 
 // The name of the first channel in the table with this number, or "Undefined".
 // It reads the index, so it costs the same for any size of table.

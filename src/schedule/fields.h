@@ -19,11 +19,17 @@ std::size_t token_length(std::string_view text);
 // over its line.
 class field_scanner {
  public:
-  explicit field_scanner(std::string_view line) : rest_(line.substr(0, line.find('\0'))) {}
+  explicit field_scanner(std::string_view line)
+      : rest_(line.substr(0, line.find('\0'))), size_(rest_.size()) {}
+
+  enum class number_result { ok, none, out_of_range };
 
   // "%d": skips white space, then an optional sign and at least one digit.
   // Fails when there is no number, or when it does not fit 16 signed bits.
-  bool number(short& value) {
+  bool number(short& value) { return scan_number(value) == number_result::ok; }
+
+  // The same, telling a missing number from one out of range.
+  number_result scan_number(short& value) {
     space();
     std::size_t i = 0;
     bool negative = false;
@@ -35,12 +41,12 @@ class field_scanner {
       if (magnitude <= 32768) magnitude = magnitude * 10 + (rest_[i] - '0');
       ++i;
     }
-    if (i == first_digit) return false;
+    if (i == first_digit) return number_result::none;
     const long signed_value = negative ? -magnitude : magnitude;
-    if (signed_value < -32768 || signed_value > 32767) return false;
+    if (signed_value < -32768 || signed_value > 32767) return number_result::out_of_range;
     value = static_cast<short>(signed_value);
     rest_.remove_prefix(i);
-    return true;
+    return number_result::ok;
   }
 
   // "%s": skips white space, then one or more bytes up to the next white space.
@@ -65,6 +71,12 @@ class field_scanner {
     while (!rest_.empty() && is_ascii_space(rest_.front())) rest_.remove_prefix(1);
   }
 
+  // How far into the line the scan has gone, in bytes.
+  std::size_t offset() const { return size_ - rest_.size(); }
+  // What is left of the line's text (before any NUL).
+  std::string_view rest() const { return rest_; }
+
  private:
   std::string_view rest_;
+  std::size_t size_;
 };

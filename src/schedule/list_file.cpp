@@ -1,24 +1,17 @@
 // Schedule files - reading end-marked lists.
 #include "schedule/list_file.h"
 
+#include <cstring>
+
 #include "platform/encoding.h"
-#include "platform/text_file.h"
 #include "platform/utf8.h"
 
 namespace {
 
 constexpr std::string_view utf8_bom = "\xef\xbb\xbf";
 
-// The data of a list up to and including its end-marker line, or all of it
-// when it has none. Nothing after the marker is read, so nothing after it
-// decides how the file is read either.
-std::string_view list_data(std::string_view bytes) {
-  const std::string_view data = dos_text(bytes);
-  list_cursor file(data);
-  std::string_view line;
-  while (!read_list_line(file, line)) {
-  }
-  return data.substr(0, data.size() - file.rest.size());
+bool is_sjis_lead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
 struct utf8_scan {
@@ -30,6 +23,11 @@ utf8_scan scan_utf8(std::string_view text) {
   utf8_scan scan;
   char32_t code = 0;
   while (!text.empty()) {
+    // ASCII, which most of any timetable is, a byte at a time without decoding.
+    if (static_cast<unsigned char>(text.front()) < 0x80) {
+      text.remove_prefix(1);
+      continue;
+    }
     const std::size_t length = utf8_char(text, code);
     if (length == 0) return {false, scan.wide};
     if (length >= 3) scan.wide = true;
@@ -38,40 +36,90 @@ utf8_scan scan_utf8(std::string_view text) {
   return scan;
 }
 
+list_problem file_problem(problem_code code) { return {code, 0, 0, {}, 0}; }
+
 }  // namespace
 
-list_cursor::list_cursor(std::string_view bytes) : rest(dos_text(bytes)) {}
+problem_level level_of(problem_code code) {
+  return code < problem_code::marker_missing ? problem_level::error : problem_level::warning;
+}
 
-bool read_list_line(list_cursor& file, std::string_view& line) {
-  if (!next_dos_line(file.rest, line)) {
-    line = {};
-    return true;
+bool problem_list::has_error() const { return first_error() != nullptr || unreported > 0; }
+
+const list_problem* problem_list::first_error() const {
+  for (const list_problem& problem : items)
+    if (level_of(problem.code) == problem_level::error) return &problem;
+  return nullptr;
+}
+
+void report(problem_list& problems, list_problem problem) {
+  if (problems.items.size() < max_reported_problems)
+    problems.items.push_back(std::move(problem));
+  else
+    ++problems.unreported;
+}
+
+list_problem problem_at(problem_code code, std::size_t line_number, std::string_view line,
+                        std::size_t offset, std::size_t length) {
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset; ++i, ++column)
+    if (is_sjis_lead(static_cast<unsigned char>(line[i])) && i + 1 < offset) ++i;
+  return {code, line_number, column, std::string(line.substr(offset, length)), 0};
+}
+
+std::size_t list_end_finder::operator()(std::string_view bytes) {
+  if (line_start_ == 0 && bytes.starts_with(utf8_bom)) line_start_ = utf8_bom.size();
+  // Ctrl-Z ends the data wherever it stands; only a marker line before it counts.
+  const void* ctrl_z =
+      std::memchr(bytes.data() + ctrl_z_from_, '\x1a', bytes.size() - ctrl_z_from_);
+  const std::size_t data_end =
+      ctrl_z == nullptr ? bytes.size() : static_cast<const char*>(ctrl_z) - bytes.data();
+  ctrl_z_from_ = bytes.size();
+  while (line_start_ < data_end) {
+    const void* newline = std::memchr(bytes.data() + line_start_, '\n', data_end - line_start_);
+    if (newline == nullptr) break;
+    const std::size_t line_end = static_cast<const char*>(newline) - bytes.data();
+    std::string_view line = bytes.substr(line_start_, line_end - line_start_);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line_start_ = line_end + 1;
+    if (line == ";END") return line_start_;
   }
-  return line == ";END";
+  return ctrl_z == nullptr ? std::string_view::npos : data_end;
 }
 
-std::size_t count_list_records(std::string_view bytes) {
-  list_cursor file(bytes);
-  std::string_view line;
-  std::size_t count = 0;
-  while (!read_list_line(file, line)) ++count;
-  return count;
-}
-
-std::string read_list_file(const std::string& path, error_code open_code, error_code read_code) {
-  file_bytes file = read_file(path);
-  if (file.status == file_status::open_failed) fatal_error(open_code);
-  if (file.status == file_status::read_failed) fatal_error(read_code);
-  return list_file_text(std::move(file.bytes));
-}
-
-std::string list_file_text(std::string bytes) {
-  std::string_view text = bytes;
-  const bool bom = text.starts_with(utf8_bom);
-  if (bom) text.remove_prefix(utf8_bom.size());
-  const std::string_view data = list_data(text);
+std::optional<std::string> utf8_list_text(std::string_view data) {
+  const bool bom = data.starts_with(utf8_bom);
+  if (bom) data.remove_prefix(utf8_bom.size());
   const utf8_scan scan = scan_utf8(data);
   // The mark is a three-byte character too, and says UTF-8 on its own.
-  if (!scan.valid || !(scan.wide || bom)) return bytes;
+  if (!scan.valid || !(scan.wide || bom)) return std::nullopt;
   return utf8_to_cp932(data);
+}
+
+list_text list_text_of(std::shared_ptr<const void> storage, std::string_view bytes) {
+  list_text list;
+  list_end_finder find_end;
+  const std::size_t end = find_end(bytes);
+  const std::string_view data = end == std::string_view::npos ? bytes : bytes.substr(0, end);
+  if (std::optional<std::string> converted = utf8_list_text(data)) {
+    auto text = std::make_shared<const std::string>(std::move(*converted));
+    list.text = *text;
+    list.storage = std::move(text);
+  } else {
+    list.text = dos_text(data);
+    list.storage = std::move(storage);
+  }
+  return list;
+}
+
+list_text read_list_text(const std::string& path) {
+  file_data file = read_file_data(path, max_list_bytes, list_end_finder());
+  list_text list;
+  switch (file.status) {
+    case file_status::ok: return list_text_of(std::move(file.storage), file.bytes);
+    case file_status::open_failed: report(list.problems, file_problem(problem_code::file_missing)); break;
+    case file_status::read_failed: report(list.problems, file_problem(problem_code::file_unreadable)); break;
+    case file_status::too_large: report(list.problems, file_problem(problem_code::file_too_large)); break;
+  }
+  return list;
 }

@@ -10,59 +10,132 @@
 // The bytes are DOS text: CR LF ends a line as LF does, and Ctrl-Z ends the
 // data. A file that ends before any marker line holds the records before its
 // end. The text is Shift_JIS, or UTF-8 as today's editors save it (see
-// list_file_text).
+// utf8_list_text).
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "run/fatal_error.h"
+#include "platform/text_file.h"
+#include "schedule/problem.h"
 
 // The counts are 16-bit, so a list holds at most this many records.
 constexpr std::size_t max_list_records = 32767;
 
-// A position in a list file. It starts at the beginning of the file's bytes,
-// and the data ends at the first Ctrl-Z.
-struct list_cursor {
-  explicit list_cursor(std::string_view bytes);
-  std::string_view rest;
+// No timetable comes near this; a file with more before its end is not one.
+constexpr std::size_t max_list_bytes = std::size_t{256} << 20;
+
+// A list file's text, in Shift_JIS, from its start to its end: the end-marker
+// line, Ctrl-Z, or the end of the file, whichever comes first.
+struct list_text {
+  std::shared_ptr<const void> storage;  // keeps `text` alive
+  std::string_view text;
+  problem_list problems;  // what kept the file from being read: at most one error
 };
 
-// Reads the next line of the list into `line`. Returns true when the list has
-// ended: the line is the end marker, or no line was left.
-bool read_list_line(list_cursor& file, std::string_view& line);
+// Reads the list file at `path`, up to its end and no further. A file that does
+// not open is file_missing; one that fails part way, or holds more than
+// max_list_bytes before its end, file_unreadable or file_too_large. A UTF-8 file
+// comes back converted. A conversion that cannot be made throws.
+list_text read_list_text(const std::string& path);
 
-// The bytes of the list file at `path`, in Shift_JIS (list_file_text). A file
-// that does not open ends the run with `open_code`, one that fails while it is
-// read with `read_code`.
-std::string read_list_file(const std::string& path, error_code open_code, error_code read_code);
+// The same for bytes already in memory, which `storage` keeps alive.
+list_text list_text_of(std::shared_ptr<const void> storage, std::string_view bytes);
 
-// The Shift_JIS text of a list file's bytes. A file whose bytes, up to and
-// including its end-marker line, are valid UTF-8 and hold a character of three
-// bytes or more (every kana and kanji is one) is UTF-8: it comes back converted
-// up to the marker, a leading byte-order mark skipped, with 〓 for a character
-// that has no Shift_JIS form. Any other file is Shift_JIS and comes back as it
-// is, half-width katakana pairs that happen to be valid two-byte UTF-8 too.
-std::string list_file_text(std::string bytes);
+// Where a list's data ends in `bytes`: just after its first end-marker line, at
+// its first Ctrl-Z, or npos when neither is in them yet. It carries on from
+// where the last call stopped, so a file read in pieces is looked at once.
+class list_end_finder {
+ public:
+  std::size_t operator()(std::string_view bytes_so_far);
 
-// The number of record lines before the end of the list.
-std::size_t count_list_records(std::string_view bytes);
+ private:
+  std::size_t line_start_ = 0;  // the first line not yet seen whole
+  std::size_t ctrl_z_from_ = 0;  // where the search for Ctrl-Z goes on
+};
 
-// Parses each record line of the file's `bytes` with `parse(line, entry)` into a table
-// allocated once at its final size. More than max_list_records records, or a
-// line that `parse` rejects, ends the run with `read_code`.
-template <class Entry, class Parse>
-std::vector<Entry> parse_list(std::string_view bytes, error_code read_code, Parse parse) {
-  const std::size_t count = count_list_records(bytes);
-  if (count > max_list_records) fatal_error(read_code);
-  std::vector<Entry> table(count);
-  list_cursor file(bytes);
-  std::string_view line;
-  for (auto& entry : table) {
-    read_list_line(file, line);
-    if (!parse(line, entry)) fatal_error(read_code);
+// The Shift_JIS text of a list's data (up to its end), when that data is UTF-8:
+// valid UTF-8 holding a character of three bytes or more (every kana and kanji
+// is one), or led by a byte-order mark; the mark is dropped, and a character
+// that has no Shift_JIS form becomes 〓. Nothing for any other data, which is
+// Shift_JIS as it is (half-width katakana pairs that happen to be valid
+// two-byte UTF-8 too). The conversion throws when it cannot be made.
+std::optional<std::string> utf8_list_text(std::string_view data);
+
+// What a line parser reports about a line it rejects: what was expected, and
+// where in the line (in bytes) the text it found instead starts and ends.
+struct line_fault {
+  problem_code code;
+  std::size_t offset = 0, length = 0;
+};
+
+// A problem at `offset` bytes into `line`, its column counted in Shift_JIS
+// characters.
+list_problem problem_at(problem_code code, std::size_t line_number, std::string_view line,
+                        std::size_t offset, std::size_t length);
+
+// Appends `problem` to `problems`, or only counts it once the list is full.
+void report(problem_list& problems, list_problem problem);
+
+// The records of a list and what was wrong with them.
+template <class Entry>
+struct parsed_list {
+  std::vector<Entry> entries;  // in file order; the lines that parsed
+  std::vector<std::size_t> lines;  // each entry's line number, kept in all_errors mode only
+  problem_list problems;
+  bool has_marker = false;
+};
+
+// Calls `visit(line_number, line)` for each record line of `text`, from line 1,
+// until the end marker or the end of the text. Returns whether a marker ended it.
+template <class Visit>
+bool for_each_record(std::string_view text, Visit visit) {
+  std::string_view rest = text, line;
+  for (std::size_t number = 1; next_dos_line(rest, line); ++number) {
+    if (line == ";END") return true;
+    if (!visit(number, line)) return false;
   }
-  return table;
+  return false;
 }
+
+// Parses each record line of `text` with `parse(line, entry)`, which gives a
+// line_fault for a line it rejects, in one pass. More than max_list_records
+// records is an error at the first line too many. In first_error mode the
+// parse stops at the first error.
+template <class Entry, class Parse>
+parsed_list<Entry> parse_list(std::string_view text, report_mode mode,
+                              std::size_t shortest_record, Parse parse) {
+  parsed_list<Entry> list;
+  // Room for as many records as the text can hold, up to the limit. Pages of
+  // it that no record reaches are never touched, so cost no memory.
+  list.entries.reserve(std::min(max_list_records, text.size() / shortest_record + 1));
+  std::size_t records = 0;
+  Entry entry{};
+  list.has_marker = for_each_record(text, [&](std::size_t number, std::string_view line) {
+    if (++records > max_list_records) {
+      report(list.problems, {problem_code::too_many_records, number, 0, {}, 0});
+      return false;
+    }
+    if (const std::optional<line_fault> fault = parse(line, entry)) {
+      report(list.problems, problem_at(fault->code, number, line, fault->offset, fault->length));
+      return mode == report_mode::all_errors;
+    }
+    list.entries.push_back(entry);
+    if (mode == report_mode::all_errors) list.lines.push_back(number);
+    return true;
+  });
+  return list;
+}
+
+// A table loaded from a list file, with what was wrong with the file.
+template <class Table>
+struct loaded_list {
+  Table table;
+  problem_list problems;
+  std::vector<std::size_t> lines;  // each entry's line number, in all_errors mode only
+  bool has_marker = false;
+};

@@ -1,9 +1,20 @@
 // Schedule files - loading the programme table.
 #include "schedule/programmes.h"
 
-#include "run/fatal_error.h"
 #include "schedule/fields.h"
-#include "schedule/list_file.h"
+
+namespace {
+
+// The shortest record line: "a 1 o 0:0:0-0:0:0" and LF.
+constexpr std::size_t shortest_programme_record = 18;
+
+bool is_blank(std::string_view line) {
+  for (const char c : line)
+    if (!is_ascii_space(c)) return false;
+  return true;
+}
+
+}  // namespace
 
 std::uint16_t parse_day_mask(std::string_view token) {
   std::uint16_t mask = 0;
@@ -12,34 +23,77 @@ std::uint16_t parse_day_mask(std::string_view token) {
   return mask;
 }
 
-bool parse_programme_line(std::string_view line, programme_entry& entry) {
+std::optional<line_fault> parse_programme_line(std::string_view line, programme_entry& entry,
+                                               programme_layout* layout) {
   field_scanner fields(line);
+  programme_layout at;
+  fields.space();
+  if (!fields.token(entry.title)) {
+    if (is_blank(line)) return line_fault{problem_code::blank_line, 0, 0};
+    return line_fault{problem_code::title_missing, fields.offset(), 0};
+  }
+  fields.space();
+  at.channel = fields.offset();
+  switch (fields.scan_number(entry.channel)) {
+    case field_scanner::number_result::ok: break;
+    case field_scanner::number_result::none:
+      return line_fault{problem_code::number_missing, at.channel, token_length(fields.rest())};
+    case field_scanner::number_result::out_of_range:
+      return line_fault{problem_code::number_out_of_range, at.channel,
+                        token_length(fields.rest())};
+  }
+  fields.space();
+  at.days = fields.offset();
   std::string_view mask;
-  if (!fields.token(entry.title)) return false;
+  if (!fields.token(mask)) return line_fault{problem_code::days_missing, at.days, 0};
+  at.days_length = mask.size();
   fields.space();
-  if (!fields.number(entry.channel)) return false;
-  fields.space();
-  if (!fields.token(mask)) return false;
-  fields.space();
-  const bool ok = fields.number(entry.start_hour) && fields.literal(':') &&
-                  fields.number(entry.start_minute) && fields.literal(':') &&
-                  fields.number(entry.start_second) && fields.literal('-') &&
-                  fields.number(entry.end_hour) && fields.literal(':') &&
-                  fields.number(entry.end_minute) && fields.literal(':') &&
-                  fields.number(entry.end_second);
-  if (!ok) return false;
+  const std::size_t times_at = fields.offset();
+  if (fields.rest().empty()) return line_fault{problem_code::time_missing, times_at, 0};
+  const std::size_t times_length = token_length(fields.rest());
+  short* const values[6] = {&entry.start_hour, &entry.start_minute, &entry.start_second,
+                            &entry.end_hour,   &entry.end_minute,   &entry.end_second};
+  constexpr char after[6] = {':', ':', '-', ':', ':', '\0'};
+  for (int i = 0; i < 6; ++i) {
+    fields.space();
+    at.times[i] = fields.offset();
+    switch (fields.scan_number(*values[i])) {
+      case field_scanner::number_result::ok: break;
+      case field_scanner::number_result::none:
+        return line_fault{problem_code::time_malformed, times_at, times_length};
+      case field_scanner::number_result::out_of_range:
+        return line_fault{problem_code::number_out_of_range, at.times[i],
+                          token_length(fields.rest())};
+    }
+    if (after[i] != '\0' && !fields.literal(after[i]))
+      return line_fault{problem_code::time_malformed, times_at, times_length};
+  }
   entry.days = parse_day_mask(mask);
-  return true;
+  if (layout != nullptr) *layout = at;
+  return std::nullopt;
 }
 
-programme_table parse_programmes(std::string bytes) {
-  programme_table table;
-  table.text = std::make_unique<const std::string>(std::move(bytes));
-  table.entries =
-      parse_list<programme_entry>(*table.text, ERR_PROGRAMME_READ, parse_programme_line);
-  return table;
+loaded_list<programme_table> parse_programmes(const list_text& text, report_mode mode) {
+  loaded_list<programme_table> loaded;
+  loaded.problems = text.problems;
+  if (loaded.problems.has_error()) return loaded;
+  loaded.table.text = text.storage;
+  parsed_list<programme_entry> list = parse_list<programme_entry>(
+      text.text, mode, shortest_programme_record,
+      [](std::string_view line, programme_entry& entry) { return parse_programme_line(line, entry); });
+  loaded.table.entries = std::move(list.entries);
+  loaded.problems = std::move(list.problems);
+  loaded.lines = std::move(list.lines);
+  loaded.has_marker = list.has_marker;
+  return loaded;
 }
 
-programme_table load_programmes(const std::string& path) {
-  return parse_programmes(read_list_file(path, ERR_PROGRAMME_OPEN, ERR_PROGRAMME_READ));
+loaded_list<programme_table> parse_programmes(std::string bytes, report_mode mode) {
+  auto storage = std::make_shared<const std::string>(std::move(bytes));
+  const std::string_view view = *storage;
+  return parse_programmes(list_text_of(std::move(storage), view), mode);
+}
+
+loaded_list<programme_table> load_programmes(const std::string& path, report_mode mode) {
+  return parse_programmes(read_list_text(path), mode);
 }

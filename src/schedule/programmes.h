@@ -13,9 +13,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "schedule/list_file.h"
 
 struct programme_entry {
   std::string_view title;  // points into the table's text
@@ -27,21 +30,36 @@ struct programme_entry {
 
 struct programme_table {
   std::vector<programme_entry> entries;  // in file order
-  std::unique_ptr<const std::string> text;  // the file's bytes, which the titles point into
+  std::shared_ptr<const void> text;      // keeps the file's text, which the titles point into
+};
+
+// Where the fields of a programme line stand, in bytes from its start.
+struct programme_layout {
+  std::size_t channel = 0, days = 0, days_length = 0;
+  std::size_t times[6] = {};  // start hour, minute, second, end hour, minute, second
 };
 
 // The day mask of a token: position k, counting from 0, sets bit k when it is
 // a lower-case "o". Positions past the 16th fall outside the mask.
 std::uint16_t parse_day_mask(std::string_view token);
 
-// Parses one record line ("%s %d %s %d:%d:%d-%d:%d:%d"). Returns false when it
-// does not give all nine fields, each number within 16 signed bits.
-bool parse_programme_line(std::string_view line, programme_entry& entry);
+// Parses one record line ("%s %d %s %d:%d:%d-%d:%d:%d"). Gives what was wrong
+// when it does not give all nine fields, each number within 16 signed bits.
+// With `layout`, also notes where each field stands.
+std::optional<line_fault> parse_programme_line(std::string_view line, programme_entry& entry,
+                                               programme_layout* layout = nullptr);
 
-// Builds the table from the bytes of a programme list. A malformed record line,
-// or too many records, ends the run with ERR_PROGRAMME_READ.
-programme_table parse_programmes(std::string bytes);
+// Builds the table from a programme list's text. A malformed record line, or
+// too many records, is an error in the problems; in first_error mode the table
+// is then incomplete.
+loaded_list<programme_table> parse_programmes(const list_text& text,
+                                              report_mode mode = report_mode::first_error);
 
-// Reads and parses the programme list at `path`. A file that does not open
-// ends the run with ERR_PROGRAMME_OPEN.
-programme_table load_programmes(const std::string& path);
+// The same from a list file's bytes (tests and tools).
+loaded_list<programme_table> parse_programmes(std::string bytes,
+                                              report_mode mode = report_mode::first_error);
+
+// Reads and parses the programme list at `path`: a file that does not open,
+// cannot be read or is too large gives that error and an empty table.
+loaded_list<programme_table> load_programmes(const std::string& path,
+                                             report_mode mode = report_mode::first_error);
