@@ -117,6 +117,11 @@ add_test(NAME install_layout
           -DMAN_PAGES=${kiro_man_pages_arg}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmake/install_check.cmake)
 
+# The rest concerns what users get, which the sanitized builds are not.
+if(KIRO_SANITIZE OR KIRO_FUZZ)
+  return()
+endif()
+
 # The Debian package: built and inspected on every run, checked by lintian, then
 # installed, used as a user would and purged where the machine allows it (as root
 # on Debian; otherwise that test says why and is skipped).
@@ -138,9 +143,7 @@ set_tests_properties(package.install PROPERTIES FIXTURES_REQUIRED kiro_deb SKIP_
   RUN_SERIAL ON TIMEOUT 600)
 
 # The README's first command, on a copy of the source with GoogleTest hidden.
-if(NOT KIRO_SANITIZE AND NOT KIRO_FUZZ)
-  add_test(NAME readme.first_command
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/first_command.sh ${CMAKE_CURRENT_SOURCE_DIR}
-            ${PROJECT_VERSION})
-  set_tests_properties(readme.first_command PROPERTIES TIMEOUT 900)
-endif()
+add_test(NAME readme.first_command
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/first_command.sh ${CMAKE_CURRENT_SOURCE_DIR}
+          ${PROJECT_VERSION})
+set_tests_properties(readme.first_command PROPERTIES TIMEOUT 900)
