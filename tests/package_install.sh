@@ -31,6 +31,7 @@ purge() {
   rm -rf "$work"
 }
 trap purge EXIT
+trap 'exit 1' HUP INT TERM
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install $deb"; }
