@@ -10,6 +10,14 @@ deb=$(realpath "$1") build=$2 version=$3 faketime_lib=${5:-}
 IFS=, read -ra programs <<<"$4"
 . "$(dirname "$0")/package_programs.sh"
 
+# Whether dpkg knows kiro in any state but gone (installed, half-installed,
+# config files left...).
+kiro_present() {
+  case $(dpkg-query -W -f '${db:Status-Status}' kiro 2>/dev/null || true) in
+    "" | not-installed) return 1 ;;
+  esac
+}
+
 skip() {
   echo "SKIPPED: $*"
   exit 77
@@ -17,7 +25,7 @@ skip() {
 [ -r /etc/debian_version ] && command -v apt-get >/dev/null ||
   skip "not a Debian system: the package is built and checked, not installed"
 [ "$(id -u)" = 0 ] || skip "not root: the package is built and checked, not installed"
-if dpkg-query -W -f '${Status}' kiro 2>/dev/null | grep -q 'installed'; then
+if kiro_present; then
   skip "kiro is installed on this machine already; this test would remove it"
 fi
 [ -n "$faketime_lib" ] || fail "libfaketime.so.1 is missing: install faketime (tests/packages)"
@@ -25,7 +33,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/kiro-install-XXXXXX")
 chmod 755 "$work"  # the user passes through to a home inside it
 purge() {
-  if dpkg-query -W -f '${Status}' kiro 2>/dev/null | grep -q 'installed'; then
+  if kiro_present; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq kiro >/dev/null || true
   fi
   rm -rf "$work"
@@ -69,7 +77,7 @@ done
 
 # Purge: no file of the package is left, and the user's files are as they were.
 apt-get purge -y -qq kiro >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get purge kiro"; }
-! dpkg-query -W -f '${Status}' kiro 2>/dev/null | grep -q 'installed' || fail "kiro is still installed"
+! kiro_present || fail "dpkg still knows kiro after the purge"
 while read -r path; do
   [ -d "$path" ] && continue
   [ ! -e "$path" ] && [ ! -L "$path" ] || fail "the purge left $path"
