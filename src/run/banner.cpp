@@ -3,16 +3,18 @@
 
 #include <string>
 
+#include "kiro_version.h"
+
 namespace {
 
 constexpr std::string_view full_width_equals = "\x81\x81";  // ＝
 constexpr int rule_width = 39;
 
-// 19 spaces, then: テレビ番組スケジューラ KIRO.EXE Ver 0.13
+// 19 spaces, then: テレビ番組スケジューラ KIRO.EXE Ver <version>
 constexpr std::string_view title_line =
     "                   "
     "\x83\x65\x83\x8c\x83\x72\x94\xd4\x91\x67\x83\x58\x83\x50\x83\x57\x83\x85\x81\x5b\x83\x89"
-    " KIRO.EXE Ver 0.13\n";
+    " KIRO.EXE Ver " KIRO_VERSION "\n";
 
 // 15 spaces, then: Copyright (C) 1995-2026 kiro 開発チーム
 constexpr std::string_view authorship_line =

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Installs the Debian package, sets up a user's timetable as the README says (a
+# link per program in ~/.local/bin, the examples copied beside the links), runs
+# every program there by its bare name, then purges the package and checks that
+# none of its files is left and the user's are untouched. It changes the machine,
+# so it runs only as root on Debian, and purges on the way out whatever happens.
+#   tests/package_install.sh DEB BUILD_DIR VERSION PROGRAMS [FAKETIME_LIB]
+set -euo pipefail
+deb=$(realpath "$1") build=$2 version=$3 faketime_lib=${5:-}
+IFS=, read -ra programs <<<"$4"
+. "$(dirname "$0")/package_programs.sh"
+
+# Whether dpkg knows kiro in any state but gone (installed, half-installed,
+# config files left...).
+kiro_present() {
+  case $(dpkg-query -W -f '${db:Status-Status}' kiro 2>/dev/null || true) in
+    "" | not-installed) return 1 ;;
+  esac
+}
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+[ -r /etc/debian_version ] && command -v apt-get >/dev/null ||
+  skip "not a Debian system: the package is built and checked, not installed"
+[ "$(id -u)" = 0 ] || skip "not root: the package is built and checked, not installed"
+if kiro_present; then
+  skip "kiro is installed on this machine already; this test would remove it"
+fi
+[ -n "$faketime_lib" ] || fail "libfaketime.so.1 is missing: install faketime (tests/packages)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kiro-install-XXXXXX")
+chmod 755 "$work"  # the user passes through to a home inside it
+purge() {
+  if kiro_present; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq kiro >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap purge EXIT
+trap 'exit 1' HUP INT TERM
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install $deb"; }
+dpkg-query -L kiro >"$work/package-paths"
+for program in "${programs[@]}"; do
+  [ -x "/usr/bin/$program" ] || fail "the package installed no /usr/bin/$program"
+done
+[ ! -e /usr/bin/kiro.chn ] && [ ! -e /usr/bin/kiro.prg ] || fail "the package put a timetable in /usr/bin"
+
+# A user who may not write /usr/bin, in a home of their own.
+user=nobody
+home=$work/home
+mkdir -p "$home"
+chown "$user:" "$home"
+as_user() {
+  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
+    env -i HOME="$home" PATH="$home/.local/bin:/usr/bin:/bin" LC_ALL=C TZ=UTC "$@"
+}
+as_user sh -c 'mkdir -p ~/.local/bin && cp /usr/share/doc/kiro/examples/kiro.* ~/.local/bin/'
+for program in "${programs[@]}"; do
+  as_user ln -s "/usr/bin/$program" "$home/.local/bin/$program"
+done
+sha256sum "$home/.local/bin/kiro.chn" "$home/.local/bin/kiro.prg" >"$work/user-files"
+
+# What the build's own kiro writes for the same files at the same frozen time.
+mkdir "$work/reference"
+cp "$build/kiro" /usr/share/doc/kiro/examples/kiro.* "$work/reference/"
+clock=(LD_PRELOAD="$faketime_lib" FAKETIME="2026-12-18 19:30:00")
+LC_ALL=C TZ=UTC env "${clock[@]}" "$work/reference/kiro" >"$work/reference/listing" </dev/null
+export KIRO_EXPECTED_LISTING=$work/reference/listing
+
+for program in "${programs[@]}"; do
+  check_program "$program" "$version" as_user env "${clock[@]}" "$program"
+done
+
+# Purge: no file of the package is left, and the user's files are as they were.
+apt-get purge -y -qq kiro >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get purge kiro"; }
+! kiro_present || fail "dpkg still knows kiro after the purge"
+while read -r path; do
+  [ -d "$path" ] && continue
+  [ ! -e "$path" ] && [ ! -L "$path" ] || fail "the purge left $path"
+done <"$work/package-paths"
+[ ! -e /usr/share/doc/kiro ] || fail "the purge left /usr/share/doc/kiro"
+sha256sum -c --quiet "$work/user-files" || fail "the purge changed the user's timetable"
+for program in "${programs[@]}"; do
+  [ "$(readlink "$home/.local/bin/$program")" = "/usr/bin/$program" ] ||
+    fail "the purge changed the user's link ~/.local/bin/$program"
+done
+echo "ok: installed, used from ~/.local/bin and purged"

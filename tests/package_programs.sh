@@ -1,0 +1,85 @@
+# Sourced by the package tests: runs each program of a package the way a user
+# does, from the folder where the user keeps a timetable.
+#   check_program NAME VERSION COMMAND...
+# COMMAND starts the program (a bare name on PATH, or wine and the .exe). Every
+# program in the package must have a case here: a new one fails until it gets one.
+# KIRO_EXPECTED_LISTING, when set, names a file holding kiro's whole expected output.
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Shift_JIS bytes of a UTF-8 text: what the programs write under LC_ALL=C, and to
+# a file on Windows.
+sjis() {
+  printf '%s' "$1" | iconv -f UTF-8 -t CP932
+}
+
+# run_program OUT_PREFIX COMMAND...: stdout, stderr and status into OUT_PREFIX.*
+run_program() {
+  local out=$1
+  shift
+  local status=0
+  "$@" >"$out.out" 2>"$out.err" </dev/null || status=$?
+  echo "$status" >"$out.status"
+}
+
+expect_status() {
+  local out=$1 want=$2 what=$3
+  local got
+  got=$(cat "$out.status")
+  if [ "$got" != "$want" ]; then
+    echo "--- stdout" >&2
+    head -c 4000 "$out.out" >&2
+    echo "--- stderr" >&2
+    head -c 4000 "$out.err" >&2
+    fail "$what: exit status $got, expected $want"
+  fi
+}
+
+expect_text() {
+  local file=$1 text=$2 what=$3
+  grep -qaF -- "$text" "$file" || {
+    head -c 4000 "$file" >&2
+    fail "$what: no \"$text\" in its output"
+  }
+}
+
+check_program() {
+  local name=$1 version=$2
+  shift 2
+  local out
+  out=$(mktemp "${TMPDIR:-/tmp}/kiro-program-XXXXXX")
+  case $name in
+    kiro)
+      # The listing of the timetable beside it, banner first.
+      run_program "$out" "$@"
+      expect_status "$out" 0 "kiro"
+      expect_text "$out.out" "KIRO.EXE Ver $version" "kiro's banner"
+      expect_text "$out.out" "$(sjis '現在：')" "kiro's header"
+      [ ! -s "$out.err" ] || fail "kiro wrote to standard error: $(cat "$out.err")"
+      if [ -n "${KIRO_EXPECTED_LISTING:-}" ]; then
+        cmp "$out.out" "$KIRO_EXPECTED_LISTING" || fail "kiro's listing differs from the build's own"
+      fi
+      ;;
+    kiro-check)
+      # The timetable beside it is sound: nothing to report.
+      run_program "$out" "$@"
+      expect_status "$out" 0 "kiro-check on the examples"
+      run_program "$out" "$@" --version
+      expect_status "$out" 0 "kiro-check --version"
+      expect_text "$out.out" "$version" "kiro-check --version"
+      ;;
+    kiro-import)
+      run_program "$out" "$@" --version
+      expect_status "$out" 0 "kiro-import --version"
+      expect_text "$out.out" "$version" "kiro-import --version"
+      ;;
+    *)
+      fail "the package holds $name, which tests/package_programs.sh has no case for"
+      ;;
+  esac
+  rm -f "$out" "$out".*
+  echo "ok: $name"
+}

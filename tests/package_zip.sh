@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the Windows zip with CPack, checks what it holds (every program, the
+# sample week, README.txt and LICENSE.txt, all texts with CR LF), unzips it into
+# a scratch folder and runs every program there under wine.
+#   tests/package_zip.sh BUILD_DIR SOURCE_DIR VERSION PROGRAMS WINE_RUN
+set -euo pipefail
+build=$1 source=$2 version=$3 wine_run=$5
+IFS=, read -ra programs <<<"$4"
+. "$source/tests/package_programs.sh"
+command -v unzip >/dev/null || fail "unzip is missing: install it (tests/packages)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kiro-zip-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/out" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log" >&2
+  fail "cpack -G ZIP failed"
+}
+zip=$work/out/kiro-$version-win64.zip
+[ -f "$zip" ] || fail "no kiro-$version-win64.zip; cpack wrote: $(ls "$work/out")"
+
+expected=(kiro.chn kiro.prg README.txt LICENSE.txt)
+for program in "${programs[@]}"; do
+  expected+=("$program.exe")
+done
+unzip -Z1 "$zip" | sort >"$work/files"
+printf '%s\n' "${expected[@]}" | sort >"$work/expected"
+diff -u "$work/expected" "$work/files" >&2 || fail "the zip's files are not the expected ones"
+
+unzipped=$work/unzipped/kiro
+mkdir -p "$unzipped"
+unzip -q "$zip" -d "$unzipped"
+cmp "$unzipped/kiro.chn" "$source/data/kiro.chn" || fail "kiro.chn is not the sample"
+cmp "$unzipped/kiro.prg" "$source/data/kiro.prg" || fail "kiro.prg is not the sample"
+# CR LF throughout: no LF without its CR, no CR without its LF.
+for text in kiro.chn kiro.prg README.txt LICENSE.txt; do
+  if LC_ALL=C grep -q $'[^\r]$\|^$' "$unzipped/$text" || LC_ALL=C grep -q $'\r.' "$unzipped/$text"; then
+    fail "$text has line ends other than CR LF"
+  fi
+done
+tr -d '\r' <"$unzipped/LICENSE.txt" | cmp - "$source/LICENSE" || fail "LICENSE.txt is not LICENSE"
+grep -q "kiro $version" "$unzipped/README.txt" || fail "README.txt does not name version $version"
+
+# Each program from the unzipped folder, started from another current folder.
+cd "$work"
+for program in "${programs[@]}"; do
+  check_program "$program" "$version" "$wine_run" "$unzipped/$program.exe"
+done
+echo "ok: $zip"
