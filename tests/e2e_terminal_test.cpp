@@ -145,7 +145,9 @@ TEST(Terminal, WhatDoesNotConvertShowsAsGetaInItsColumns) {
   kiro.put("kiro.prg", "A\x80" "B\x85\x40" "C 1 ----o-- 20:00:00-21:00:00\r\n;END\r\n");
   const outcome result = run_with(kiro, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 0);
-  const std::string line = "A〓B〓C" + std::string(34, ' ') + "(ﾃｽﾄ局" + std::string(7, ' ') +
+  // 〓 takes two columns, though the byte 0x80 it stands for took one: the
+  // padding counts the columns shown, so the parenthesis keeps its column.
+  const std::string line = "A〓B〓C" + std::string(33, ' ') + "(ﾃｽﾄ局" + std::string(7, ' ') +
                            ")20:00:00-21:00:00\x1b[46m00:30:00\x1b[0m\n";
   EXPECT_NE(result.out.find("\n" + line), std::string::npos) << result.out;
 
