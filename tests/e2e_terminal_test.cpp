@@ -93,7 +93,9 @@ TEST(Terminal, ListingIsInTheCharacterSetOfTheLocale) {
       {"no locale at all", {"LC_ALL="}, ""},
       {"a UTF-8 locale that is not installed", {"LC_ALL=xx_XX.UTF-8"}, "UTF-8"},
       {"a Shift_JIS locale", {"LC_ALL=ja_JP.SJIS"}, ""},
-      {"an EUC-JP locale", {"LC_ALL=ja_JP.eucJP"}, "EUC-JP"},
+      {"an EUC-JP locale", {"LC_ALL=ja_JP.eucJP"}, "EUC-JP-MS"},
+      {"a bare UTF-8, as another system sends it", {"LC_ALL=", "LC_CTYPE=UTF-8"}, "UTF-8"},
+      {"a bare utf8 in LANG", {"LC_ALL=", "LANG=utf8"}, "UTF-8"},
       {"a set iconv does not know", {"LC_ALL=xx_XX.NO-SUCH-SET"}, ""},
   };
   for (const auto& c : cases) {
@@ -154,6 +156,87 @@ TEST(Terminal, WhatDoesNotConvertShowsAsGetaInItsColumns) {
   // A set without Japanese, and without 〓 either.
   const outcome latin = run_with(kiro, {"LC_ALL=en_US.ISO-8859-1"});
   EXPECT_NE(latin.out.find("\n???26/12/18(?) 19:30:00\n"), std::string::npos) << latin.out;
+}
+
+// Titles and names whose characters take two bytes in Shift_JIS but one column
+// on a UTF-8 terminal, beside ones that take two there too; with the columns
+// each takes under C.UTF-8.
+const struct {
+  const char* title;
+  std::size_t columns;
+  const char* channel;  // 1 総合, 2 ★ＢＳ (5 columns)
+  const char* kept = nullptr;  // what the cut keeps, when it cuts
+} wide_and_narrow[] = {
+    {"★ドラマ☆最終回", 14, "1"},
+    {"♪うた○●×→", 9, "2"},
+    {"①②※…“”特集", 10, "1"},
+    {"～「」【】ＡＢ", 14, "2"},
+    {"ニュース", 8, "1"},
+    // 42 bytes: the cut keeps twenty ★, twenty columns.
+    {"★★★★★★★★★★★★★★★★★★★★★", 20, "1", "★★★★★★★★★★★★★★★★★★★★"},
+};
+
+void put_wide_and_narrow(const installed& kiro) {
+  kiro.put("kiro.chn", sjis_file({"1 総合", "2 ★ＢＳ", ";END"}));
+  std::vector<std::string> lines;
+  int minute = 0;  // one minute apart, so the listing keeps this order
+  for (const auto& c : wide_and_narrow)
+    lines.push_back(std::string(c.title) + " " + c.channel + " ----o-- 20:0" +
+                    std::to_string(minute++) + ":00-21:00:00");
+  std::string prg;
+  for (const auto& line : lines) prg += sjis(line) + "\r\n";
+  kiro.put("kiro.prg", prg + ";END\r\n");
+}
+
+// The listing lines of those titles on a UTF-8 terminal, at 19:30:00.
+std::vector<std::string> wide_and_narrow_utf8() {
+  std::vector<std::string> lines;
+  int minute = 0;
+  for (const auto& c : wide_and_narrow) {
+    const std::string title = c.kept ? c.kept : c.title;
+    const std::string name = c.channel[0] == '1' ? "総合" + std::string(8, ' ') : "★ＢＳ" + std::string(7, ' ');
+    const std::string at = std::to_string(minute++);
+    lines.push_back(title + std::string(40 - c.columns, ' ') + "(" + name + ")20:0" + at +
+                    ":00-21:00:00\x1b[46m00:3" + at + ":00\x1b[0m");
+  }
+  return lines;
+}
+
+TEST(Terminal, FieldsArePaddedToTheColumnsTheTerminalShows) {
+  installed kiro;
+  put_wide_and_narrow(kiro);
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"LC_ALL=C.UTF-8", {"LC_ALL=C.UTF-8"}},
+      {"a UTF-8 locale that is not installed", {"LC_ALL=xx_XX.UTF-8"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const outcome result = run_with(kiro, c.env);
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> lines = lines_of(result.out);
+    ASSERT_GE(lines.size(), std::size(wide_and_narrow));
+    lines.erase(lines.begin(), lines.end() - std::size(wide_and_narrow));
+    EXPECT_EQ(lines, wide_and_narrow_utf8());
+  }
+  // Shift_JIS and the C locale keep the byte layout.
+  const outcome plain = run_with(kiro, {});
+  EXPECT_NE(plain.out.find(sjis("★ドラマ☆最終回") + std::string(24, ' ') + "("), std::string::npos);
+}
+
+TEST(Terminal, AnEucJpTerminalGetsTheSignsOfItsOwnSet) {
+  installed kiro;
+  kiro.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  kiro.put("kiro.prg", sjis_file({"－∥￠￡￢～ 1 ----o-- 20:00:00-21:00:00", ";END"}));
+  const outcome result = run_with(kiro, {"LC_ALL=ja_JP.eucJP"});
+  EXPECT_EQ(result.status, 0);
+  // －∥￠￡￢～ in their JIS X 0208 places, two bytes each.
+  const std::string title = "\xa1\xdd\xa1\xc2\xa1\xf1\xa1\xf2\xa2\xcc\xa1\xc1";
+  EXPECT_NE(result.out.find("\n" + title + std::string(28, ' ') + "(\xc1\xed\xb9\xe7"),
+            std::string::npos)
+      << result.out;
 }
 
 TEST(Terminal, MessagesAreInTheTerminalsSetToo) {
