@@ -1,6 +1,10 @@
 // End-to-end tests of the program at home on today's terminals: the listing in
 // the terminal's character set, UTF-8 data files, NO_COLOR, a real terminal.
+#include <locale.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cwchar>
 
 #include <gtest/gtest.h>
 
@@ -301,10 +305,9 @@ class tmux_server {
   std::string name_;
 };
 
-TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
-  ASSERT_EQ(::access("/usr/bin/tmux", X_OK), 0) << "tmux is missing: install the tmux package";
-  installed kiro;
-  kiro.put_example();
+// What a 100-column UTF-8 terminal in tmux shows of a run of `kiro`, with the
+// colours in tmux's own words; the test fails unless kiro ended with status 0.
+std::vector<std::string> tmux_screen(const installed& kiro, const std::string& locale) {
   tmux_server server;
   // The shell keeps the terminal open after kiro: tmux can lose the output of
   // a program that ends at once. The last line says that kiro has ended.
@@ -312,11 +315,11 @@ TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
   std::vector<std::string> command = {
       "new-session", "-d", "-s", "kiro", "-x", "100", "-y", "30", "/bin/sh", "-c",
       "\"$@\"; echo \"" + done + "$?]\"; exec sleep 600", "sh", "/usr/bin/env", "TZ=UTC",
-      "LD_PRELOAD=" KIRO_FAKETIME_LIB, "FAKETIME=2026-12-18 19:30:00"};
+      "LC_ALL=" + locale, "LD_PRELOAD=" KIRO_FAKETIME_LIB, "FAKETIME=2026-12-18 19:30:00"};
   for (const std::string& option : sanitizer_env()) command.push_back(option);
   command.push_back(kiro.program);
   const outcome started = server.tmux(command);
-  ASSERT_EQ(started.status, 0) << started.err;
+  EXPECT_EQ(started.status, 0) << started.err;
 
   outcome screen;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -325,13 +328,41 @@ TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
     if (screen.out.find(done) != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_EQ(screen.status, 0) << screen.err;
-  ASSERT_NE(screen.out.find(done + "0]"), std::string::npos) << "kiro did not end well:\n" << screen.out;
+  EXPECT_EQ(screen.status, 0) << screen.err;
+  EXPECT_NE(screen.out.find(done + "0]"), std::string::npos) << "kiro did not end well:\n" << screen.out;
+  return lines_of(screen.out);
+}
 
-  const std::vector<std::string> shown = lines_of(screen.out);
+// The terminal column, from 0, at which byte `at` of a UTF-8 line shows, by
+// the widths of C.UTF-8 (which tmux, started under it, uses too).
+std::size_t column_of(const std::string& line, std::size_t at) {
+  const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  EXPECT_NE(utf8, static_cast<locale_t>(nullptr));
+  const locale_t previous = ::uselocale(utf8);
+  std::size_t column = 0;
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < at;) {
+    wchar_t wide = 0;
+    const std::size_t used = std::mbrtowc(&wide, line.data() + i, at - i, &state);
+    if (used == 0 || used > at - i) break;
+    column += static_cast<std::size_t>(std::max(0, ::wcwidth(wide)));
+    i += used;
+  }
+  ::uselocale(previous);
+  ::freelocale(utf8);
+  return column;
+}
+
+TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
+  ASSERT_EQ(::access("/usr/bin/tmux", X_OK), 0) << "tmux is missing: install the tmux package";
+  installed kiro;
+  kiro.put_example();
+  const std::vector<std::string> shown = tmux_screen(kiro, "C.UTF-8");
   const std::vector<std::string> expected = lines_of(friday_example_utf8());
-  ASSERT_GE(shown.size(), expected.size()) << screen.out;
-  SCOPED_TRACE("screen:\n" + screen.out);
+  ASSERT_GE(shown.size(), expected.size());
+  std::string screen;
+  for (const auto& line : shown) screen += line + "\n";
+  SCOPED_TRACE("screen:\n" + screen);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i]);
     // The screen keeps no trailing blanks; the colours come back in tmux's own words.
@@ -342,6 +373,27 @@ TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
   EXPECT_NE(shown[7].find(")19:00:00-19:54:00\x1b[41m00:24:00"), std::string::npos) << shown[7];
   EXPECT_NE(shown[8].find(")01:00:00-03:00:00\x1b[46m05:30:00"), std::string::npos) << shown[8];
   EXPECT_NE(shown[9].find(")00:30:00-01:00:00\x1b[46m05:00:00"), std::string::npos) << shown[9];
+}
+
+
+TEST(Terminal, EveryParenthesisStandsInOneColumnOnAUtf8Terminal) {
+  ASSERT_EQ(::access("/usr/bin/tmux", X_OK), 0) << "tmux is missing: install the tmux package";
+  installed kiro;
+  put_wide_and_narrow(kiro);
+  const std::vector<std::string> shown = tmux_screen(kiro, "C.UTF-8");
+  std::size_t listed = 0;
+  for (const std::string& line : shown) {
+    const std::string text = without_escapes(line);
+    const auto end = text.find("-21:00:00");
+    if (end == std::string::npos) continue;  // the banner and the header
+    const auto open = text.rfind('(', end), close = text.rfind(')', end);
+    SCOPED_TRACE(text);
+    ++listed;
+    EXPECT_EQ(column_of(text, open), 40u);
+    EXPECT_EQ(column_of(text, close), 53u);
+    EXPECT_EQ(column_of(text, end), 62u);
+  }
+  EXPECT_EQ(listed, std::size(wide_and_narrow));
 }
 
 }  // namespace
