@@ -243,6 +243,21 @@ TEST(Terminal, AnEucJpTerminalGetsTheSignsOfItsOwnSet) {
       << result.out;
 }
 
+TEST(Terminal, AConversionTheSystemCannotOpenLeavesTheBytesAsTheyAre) {
+  installed kiro;
+  kiro.put_example();
+  // The loader takes the last LD_PRELOAD, so this launch sets everything itself.
+  launch how{kiro.program, {}, kiro.folder()};
+  how.env = {"LC_ALL=C.UTF-8", "TZ=UTC", "PATH=/usr/bin:/bin",
+             "LD_PRELOAD=" KIRO_FAKETIME_LIB ":" KIRO_NO_ICONV_SHIM, "FAKETIME=2026-12-18 19:30:00"};
+  for (const std::string& option : sanitizer_env()) how.env.push_back(option);
+  how.env_alone = true;
+  const outcome result = run_program(how);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, sjis(friday_example_utf8()));
+}
+
 TEST(Terminal, MessagesAreInTheTerminalsSetToo) {
   installed kiro;
   const outcome result = run_with(kiro, {"LC_ALL=C.UTF-8"});
