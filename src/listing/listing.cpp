@@ -38,6 +38,12 @@ bool is_sjis_lead(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
+bool is_printable_ascii(std::string_view text) {
+  bool printable = true;
+  for (const char c : text) printable &= c >= 0x20 && c < 0x7f;  // no branch per byte
+  return printable;
+}
+
 char* put(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
@@ -109,7 +115,7 @@ std::size_t kept_bytes(std::string_view text, std::size_t width) {
 // The field at `at`, with room for width * 8 bytes; returns its end.
 char* put_field(char* at, std::string_view text, std::size_t width, terminal_charset* charset) {
   const std::size_t used = kept_bytes(text, width);
-  if (charset == nullptr) {
+  if (charset == nullptr || (is_printable_ascii(text.substr(0, used)) && charset->keeps_printable_ascii())) {
     std::memcpy(at, text.data(), used);
     std::memset(at + used, ' ', width - used);
     return at + width;

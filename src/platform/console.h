@@ -19,11 +19,30 @@ class terminal_charset {
     unsigned char columns;  // on the terminal
   };
 
+  terminal_charset();
   virtual ~terminal_charset() = default;
 
   // The glyph of the character at the start of `text` (not empty); `length`
-  // is set to its bytes in Shift_JIS: 2 for a lead byte and a trail byte, else 1.
-  const glyph& of(const char* text, std::size_t size, std::size_t& length);
+  // is set to its bytes in Shift_JIS: 2 for a lead byte and a trail byte, else
+  // 1. Inline, as the listing asks for every character it writes.
+  const glyph& of(const char* text, std::size_t size, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const auto trail = static_cast<unsigned char>(size >= 2 ? text[1] : 0);
+    const bool pair = ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) &&
+                      ((trail >= 0x40 && trail <= 0x7e) || (trail >= 0x80 && trail <= 0xfc));
+    length = pair ? 2 : 1;
+    // One entry per byte, then a row of 256 per lead byte (0x81 to 0x9F, 0xE0 to 0xFC).
+    const std::size_t index =
+        pair ? 256 + static_cast<std::size_t>(lead <= 0x9f ? lead - 0x81 : lead - 0xe0 + 31) * 256 + trail
+             : lead;
+    glyph& entry = table_[index];
+    if (entry.size == 0) entry = make(std::string_view(text, length));
+    return entry;
+  }
+
+  // True when every printable ASCII character is itself, one column wide, as
+  // in every set a terminal takes; then a field of those needs no lookups.
+  bool keeps_printable_ascii();
 
   // Appends `text` converted; ESC sequences go as they are, as they are
   // commands to the terminal, not text.
@@ -36,6 +55,7 @@ class terminal_charset {
 
  private:
   std::unique_ptr<glyph[]> table_;
+  int keeps_ascii_ = -1;  // -1: not known yet
 };
 
 // A destination for the program's text. The text is Shift_JIS, and each write
