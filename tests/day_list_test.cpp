@@ -14,9 +14,15 @@ namespace {
 
 using picks = std::vector<std::pair<std::string, int>>;  // title, next_day
 
+std::vector<day_entry> entries_of(const day_list& days) {
+  std::vector<day_entry> entries;
+  for_each_day_entry(days, [&](const day_entry& entry) { entries.push_back(entry); });
+  return entries;
+}
+
 picks build(const programme_table& programmes, const std::tm& now) {
   picks result;
-  for (const auto& entry : build_day_list(programmes, fixed_clock(now)))
+  for (const auto& entry : entries_of(build_day_list(programmes, fixed_clock(now))))
     result.emplace_back(entry.programme->title, entry.next_day);
   return result;
 }
@@ -83,6 +89,8 @@ TEST(DayList, OrdersByDayThenStartEndAndChannel) {
       "ShortSec 3 ----o-- 20:00:00-20:29:59",
       "Minute70 4 ----o-- 19:70:00-20:00:00",  // fields compare one by one, not as seconds
       "Early 5 ----o-- 19:40:00-19:50:00",
+      "TwinB 6 ----o-- 21:00:00-21:10:00",  // every key equal: file order
+      "TwinA 6 ----o-- 21:00:00-21:10:00",
   });
   EXPECT_EQ(build(programmes, friday_at(12, 0, 0)),
             (picks{{"Early", 0},
@@ -91,66 +99,64 @@ TEST(DayList, OrdersByDayThenStartEndAndChannel) {
                    {"Short", 0},
                    {"LongOn1", 0},
                    {"LongOn2", 0},
+                   {"TwinB", 0},
+                   {"TwinA", 0},
                    {"Late", 0},
                    {"NextEarly", 1}}));
 }
 
-TEST(DayList, OrderIsThatOfSortingWithCompareDayEntries) {
-  // Extreme and out-of-range fields. With shared channels many programmes have
-  // all their keys equal, and only the sort itself decides between them; with a
-  // channel each, the order is the only one there is.
-  for (const bool shared_channels : {true, false}) {
-    SCOPED_TRACE(shared_channels ? "shared channels" : "a channel each");
-    const short values[] = {-32768, -1, 0, 1, 4, 59, 60, 32767};
-    programme_table programmes;
-    std::uint32_t random = 1;
-    const auto pick = [&] {
-      random = random * 1103515245 + 12345;
-      return values[random >> 16 & 7];
-    };
-    for (int i = 0; i < 5000; ++i) {
-      programme_entry p;
-      p.days = i % 3 == 0 ? 0x10 : i % 3 == 1 ? 0x30 : 0x20;  // Friday, Saturday or both
-      p.start_hour = i % 2 ? pick() : 1;
-      p.start_minute = p.start_second = p.end_minute = p.end_second = i % 5 ? pick() : 0;
-      p.end_hour = pick();
-      p.channel = shared_channels ? (i % 7 ? pick() : 1) : static_cast<short>(i - 2500);
-      programmes.entries.push_back(p);
-    }
-    day_list expected;
-    for (const auto& p : programmes.entries) {
-      if (p.days & 0x10) expected.push_back({&p, 0});
-      if (p.days & 0x20 &&
-          seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary)
-        expected.push_back({&p, 1});
-    }
-    std::sort(expected.begin(), expected.end(), [](const day_entry& a, const day_entry& b) {
-      return compare_day_entries(a, b) < 0;
-    });
+TEST(DayList, OrderIsThatOfCompareDayEntriesWithTiesInFileOrder) {
+  // Keys of a timetable's usual ranges, and extreme and out-of-range ones whose
+  // ranges together are wider than one word. With shared channels many
+  // programmes have all their keys equal, and file order decides between them.
+  const std::vector<short> usual = {0, 1, 4, 5, 23, 24, 29, 30, 59};
+  const std::vector<short> extreme = {-32768, -1, 0, 1, 4, 59, 60, 32767};
+  for (const auto* values : {&usual, &extreme})
+    for (const bool shared_channels : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (values == &usual ? "usual" : "extreme") << " keys, "
+                                      << (shared_channels ? "shared channels" : "a channel each"));
+      programme_table programmes;
+      std::uint32_t random = 1;
+      const auto pick = [&] {
+        random = random * 1103515245 + 12345;
+        return (*values)[(random >> 16) % values->size()];
+      };
+      for (int i = 0; i < 5000; ++i) {
+        programme_entry p;
+        p.days = i % 3 == 0 ? 0x10 : i % 3 == 1 ? 0x30 : 0x20;  // Friday, Saturday or both
+        p.start_hour = i % 2 ? pick() : 1;
+        p.start_minute = p.start_second = p.end_minute = p.end_second = i % 5 ? pick() : 0;
+        p.end_hour = pick();
+        p.channel = shared_channels ? (i % 7 ? pick() : 1) : static_cast<short>(i - 2500);
+        programmes.entries.push_back(p);
+      }
+      std::vector<day_entry> expected;
+      for (const auto& p : programmes.entries) {
+        if (p.days & 0x10) expected.push_back({&p, 0});
+        if (p.days & 0x20 &&
+            seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary)
+          expected.push_back({&p, 1});
+      }
+      std::stable_sort(expected.begin(), expected.end(), [](const day_entry& a, const day_entry& b) {
+        return compare_day_entries(a, b) < 0;
+      });
 
-    const day_list days = build_day_list(programmes, fixed_clock(friday_at(12, 0, 0)));
-    ASSERT_EQ(days.size(), expected.size());
-    // Entries whose keys are all equal may stand in either order.
-    for (std::size_t i = 0; i < days.size(); ++i)
-      ASSERT_EQ(compare_day_entries(days[i], expected[i]), 0) << i;
-    const auto by_identity = [](const day_entry& a, const day_entry& b) {
-      return std::pair(a.programme, a.next_day) < std::pair(b.programme, b.next_day);
-    };
-    day_list got = days;
-    std::sort(got.begin(), got.end(), by_identity);
-    std::sort(expected.begin(), expected.end(), by_identity);
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i].programme, expected[i].programme) << i;
-      ASSERT_EQ(got[i].next_day, expected[i].next_day) << i;
+      const std::vector<day_entry> got =
+          entries_of(build_day_list(programmes, fixed_clock(friday_at(12, 0, 0))));
+      ASSERT_EQ(got.size(), expected.size());
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].programme, expected[i].programme) << i;
+        ASSERT_EQ(got[i].next_day, expected[i].next_day) << i;
+      }
     }
-  }
 }
 
 TEST(DayList, HoldsTwoEntriesForEachOfTheLargestTable) {
   std::string bytes;
   for (std::size_t i = 0; i < 32767; ++i) bytes += "A 1 ooooooo 01:00:00-02:00:00\r\n";
   const programme_table programmes = parse_programmes(bytes + ";END\r\n").table;
-  const day_list days = build_day_list(programmes, fixed_clock(friday_at(12, 0, 0)));
+  const std::vector<day_entry> days =
+      entries_of(build_day_list(programmes, fixed_clock(friday_at(12, 0, 0))));
   ASSERT_EQ(days.size(), 65534u);
   EXPECT_EQ(days.front().next_day, 0);
   EXPECT_EQ(days.back().next_day, 1);

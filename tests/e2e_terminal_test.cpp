@@ -1,6 +1,10 @@
 // End-to-end tests of the program at home on today's terminals: the listing in
 // the terminal's character set, UTF-8 data files, NO_COLOR, a real terminal.
+#include <locale.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cwchar>
 
 #include <gtest/gtest.h>
 
@@ -93,7 +97,9 @@ TEST(Terminal, ListingIsInTheCharacterSetOfTheLocale) {
       {"no locale at all", {"LC_ALL="}, ""},
       {"a UTF-8 locale that is not installed", {"LC_ALL=xx_XX.UTF-8"}, "UTF-8"},
       {"a Shift_JIS locale", {"LC_ALL=ja_JP.SJIS"}, ""},
-      {"an EUC-JP locale", {"LC_ALL=ja_JP.eucJP"}, "EUC-JP"},
+      {"an EUC-JP locale", {"LC_ALL=ja_JP.eucJP"}, "EUC-JP-MS"},
+      {"a bare UTF-8, as another system sends it", {"LC_ALL=", "LC_CTYPE=UTF-8"}, "UTF-8"},
+      {"a bare utf8 in LANG", {"LC_ALL=", "LANG=utf8"}, "UTF-8"},
       {"a set iconv does not know", {"LC_ALL=xx_XX.NO-SUCH-SET"}, ""},
   };
   for (const auto& c : cases) {
@@ -145,13 +151,111 @@ TEST(Terminal, WhatDoesNotConvertShowsAsGetaInItsColumns) {
   kiro.put("kiro.prg", "A\x80" "B\x85\x40" "C 1 ----o-- 20:00:00-21:00:00\r\n;END\r\n");
   const outcome result = run_with(kiro, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 0);
-  const std::string line = "A〓B〓C" + std::string(34, ' ') + "(ﾃｽﾄ局" + std::string(7, ' ') +
+  // 〓 takes two columns, though the byte 0x80 it stands for took one: the
+  // padding counts the columns shown, so the parenthesis keeps its column.
+  const std::string line = "A〓B〓C" + std::string(33, ' ') + "(ﾃｽﾄ局" + std::string(7, ' ') +
                            ")20:00:00-21:00:00\x1b[46m00:30:00\x1b[0m\n";
   EXPECT_NE(result.out.find("\n" + line), std::string::npos) << result.out;
 
   // A set without Japanese, and without 〓 either.
   const outcome latin = run_with(kiro, {"LC_ALL=en_US.ISO-8859-1"});
   EXPECT_NE(latin.out.find("\n???26/12/18(?) 19:30:00\n"), std::string::npos) << latin.out;
+}
+
+// Titles and names whose characters take two bytes in Shift_JIS but one column
+// on a UTF-8 terminal, beside ones that take two there too; with the columns
+// each takes under C.UTF-8.
+const struct {
+  const char* title;
+  std::size_t columns;
+  const char* channel;  // 1 総合, 2 ★ＢＳ (5 columns)
+  const char* kept = nullptr;  // what the cut keeps, when it cuts
+} wide_and_narrow[] = {
+    {"★ドラマ☆最終回", 14, "1"},
+    {"♪うた○●×→", 9, "2"},
+    {"①②※…“”特集", 10, "1"},
+    {"～「」【】ＡＢ", 14, "2"},
+    {"ニュース", 8, "1"},
+    // 42 bytes: the cut keeps twenty ★, twenty columns.
+    {"★★★★★★★★★★★★★★★★★★★★★", 20, "1", "★★★★★★★★★★★★★★★★★★★★"},
+};
+
+void put_wide_and_narrow(const installed& kiro) {
+  kiro.put("kiro.chn", sjis_file({"1 総合", "2 ★ＢＳ", ";END"}));
+  std::vector<std::string> lines;
+  int minute = 0;  // one minute apart, so the listing keeps this order
+  for (const auto& c : wide_and_narrow)
+    lines.push_back(std::string(c.title) + " " + c.channel + " ----o-- 20:0" +
+                    std::to_string(minute++) + ":00-21:00:00");
+  std::string prg;
+  for (const auto& line : lines) prg += sjis(line) + "\r\n";
+  kiro.put("kiro.prg", prg + ";END\r\n");
+}
+
+// The listing lines of those titles on a UTF-8 terminal, at 19:30:00.
+std::vector<std::string> wide_and_narrow_utf8() {
+  std::vector<std::string> lines;
+  int minute = 0;
+  for (const auto& c : wide_and_narrow) {
+    const std::string title = c.kept ? c.kept : c.title;
+    const std::string name = c.channel[0] == '1' ? "総合" + std::string(8, ' ') : "★ＢＳ" + std::string(7, ' ');
+    const std::string at = std::to_string(minute++);
+    lines.push_back(title + std::string(40 - c.columns, ' ') + "(" + name + ")20:0" + at +
+                    ":00-21:00:00\x1b[46m00:3" + at + ":00\x1b[0m");
+  }
+  return lines;
+}
+
+TEST(Terminal, FieldsArePaddedToTheColumnsTheTerminalShows) {
+  installed kiro;
+  put_wide_and_narrow(kiro);
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"LC_ALL=C.UTF-8", {"LC_ALL=C.UTF-8"}},
+      {"a UTF-8 locale that is not installed", {"LC_ALL=xx_XX.UTF-8"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const outcome result = run_with(kiro, c.env);
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> lines = lines_of(result.out);
+    ASSERT_GE(lines.size(), std::size(wide_and_narrow));
+    lines.erase(lines.begin(), lines.end() - std::size(wide_and_narrow));
+    EXPECT_EQ(lines, wide_and_narrow_utf8());
+  }
+  // Shift_JIS and the C locale keep the byte layout.
+  const outcome plain = run_with(kiro, {});
+  EXPECT_NE(plain.out.find(sjis("★ドラマ☆最終回") + std::string(24, ' ') + "("), std::string::npos);
+}
+
+TEST(Terminal, AnEucJpTerminalGetsTheSignsOfItsOwnSet) {
+  installed kiro;
+  kiro.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  kiro.put("kiro.prg", sjis_file({"－∥￠￡￢～ 1 ----o-- 20:00:00-21:00:00", ";END"}));
+  const outcome result = run_with(kiro, {"LC_ALL=ja_JP.eucJP"});
+  EXPECT_EQ(result.status, 0);
+  // －∥￠￡￢～ in their JIS X 0208 places, two bytes each.
+  const std::string title = "\xa1\xdd\xa1\xc2\xa1\xf1\xa1\xf2\xa2\xcc\xa1\xc1";
+  EXPECT_NE(result.out.find("\n" + title + std::string(28, ' ') + "(\xc1\xed\xb9\xe7"),
+            std::string::npos)
+      << result.out;
+}
+
+TEST(Terminal, AConversionTheSystemCannotOpenLeavesTheBytesAsTheyAre) {
+  installed kiro;
+  kiro.put_example();
+  // The loader takes the last LD_PRELOAD, so this launch sets everything itself.
+  launch how{kiro.program, {}, kiro.folder()};
+  how.env = {"LC_ALL=C.UTF-8", "TZ=UTC", "PATH=/usr/bin:/bin",
+             "LD_PRELOAD=" KIRO_FAKETIME_LIB ":" KIRO_NO_ICONV_SHIM, "FAKETIME=2026-12-18 19:30:00"};
+  for (const std::string& option : sanitizer_env()) how.env.push_back(option);
+  how.env_alone = true;
+  const outcome result = run_program(how);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, sjis(friday_example_utf8()));
 }
 
 TEST(Terminal, MessagesAreInTheTerminalsSetToo) {
@@ -216,10 +320,9 @@ class tmux_server {
   std::string name_;
 };
 
-TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
-  ASSERT_EQ(::access("/usr/bin/tmux", X_OK), 0) << "tmux is missing: install the tmux package";
-  installed kiro;
-  kiro.put_example();
+// What a 100-column UTF-8 terminal in tmux shows of a run of `kiro`, with the
+// colours in tmux's own words; the test fails unless kiro ended with status 0.
+std::vector<std::string> tmux_screen(const installed& kiro, const std::string& locale) {
   tmux_server server;
   // The shell keeps the terminal open after kiro: tmux can lose the output of
   // a program that ends at once. The last line says that kiro has ended.
@@ -227,11 +330,11 @@ TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
   std::vector<std::string> command = {
       "new-session", "-d", "-s", "kiro", "-x", "100", "-y", "30", "/bin/sh", "-c",
       "\"$@\"; echo \"" + done + "$?]\"; exec sleep 600", "sh", "/usr/bin/env", "TZ=UTC",
-      "LD_PRELOAD=" KIRO_FAKETIME_LIB, "FAKETIME=2026-12-18 19:30:00"};
+      "LC_ALL=" + locale, "LD_PRELOAD=" KIRO_FAKETIME_LIB, "FAKETIME=2026-12-18 19:30:00"};
   for (const std::string& option : sanitizer_env()) command.push_back(option);
   command.push_back(kiro.program);
   const outcome started = server.tmux(command);
-  ASSERT_EQ(started.status, 0) << started.err;
+  EXPECT_EQ(started.status, 0) << started.err;
 
   outcome screen;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -240,13 +343,41 @@ TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
     if (screen.out.find(done) != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_EQ(screen.status, 0) << screen.err;
-  ASSERT_NE(screen.out.find(done + "0]"), std::string::npos) << "kiro did not end well:\n" << screen.out;
+  EXPECT_EQ(screen.status, 0) << screen.err;
+  EXPECT_NE(screen.out.find(done + "0]"), std::string::npos) << "kiro did not end well:\n" << screen.out;
+  return lines_of(screen.out);
+}
 
-  const std::vector<std::string> shown = lines_of(screen.out);
+// The terminal column, from 0, at which byte `at` of a UTF-8 line shows, by
+// the widths of C.UTF-8 (which tmux, started under it, uses too).
+std::size_t column_of(const std::string& line, std::size_t at) {
+  const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  EXPECT_NE(utf8, static_cast<locale_t>(nullptr));
+  const locale_t previous = ::uselocale(utf8);
+  std::size_t column = 0;
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < at;) {
+    wchar_t wide = 0;
+    const std::size_t used = std::mbrtowc(&wide, line.data() + i, at - i, &state);
+    if (used == 0 || used > at - i) break;
+    column += static_cast<std::size_t>(std::max(0, ::wcwidth(wide)));
+    i += used;
+  }
+  ::uselocale(previous);
+  ::freelocale(utf8);
+  return column;
+}
+
+TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
+  ASSERT_EQ(::access("/usr/bin/tmux", X_OK), 0) << "tmux is missing: install the tmux package";
+  installed kiro;
+  kiro.put_example();
+  const std::vector<std::string> shown = tmux_screen(kiro, "C.UTF-8");
   const std::vector<std::string> expected = lines_of(friday_example_utf8());
-  ASSERT_GE(shown.size(), expected.size()) << screen.out;
-  SCOPED_TRACE("screen:\n" + screen.out);
+  ASSERT_GE(shown.size(), expected.size());
+  std::string screen;
+  for (const auto& line : shown) screen += line + "\n";
+  SCOPED_TRACE("screen:\n" + screen);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i]);
     // The screen keeps no trailing blanks; the colours come back in tmux's own words.
@@ -257,6 +388,27 @@ TEST(Terminal, AUtf8TerminalShowsTheTextAndTheColouredCountdowns) {
   EXPECT_NE(shown[7].find(")19:00:00-19:54:00\x1b[41m00:24:00"), std::string::npos) << shown[7];
   EXPECT_NE(shown[8].find(")01:00:00-03:00:00\x1b[46m05:30:00"), std::string::npos) << shown[8];
   EXPECT_NE(shown[9].find(")00:30:00-01:00:00\x1b[46m05:00:00"), std::string::npos) << shown[9];
+}
+
+
+TEST(Terminal, EveryParenthesisStandsInOneColumnOnAUtf8Terminal) {
+  ASSERT_EQ(::access("/usr/bin/tmux", X_OK), 0) << "tmux is missing: install the tmux package";
+  installed kiro;
+  put_wide_and_narrow(kiro);
+  const std::vector<std::string> shown = tmux_screen(kiro, "C.UTF-8");
+  std::size_t listed = 0;
+  for (const std::string& line : shown) {
+    const std::string text = without_escapes(line);
+    const auto end = text.find("-21:00:00");
+    if (end == std::string::npos) continue;  // the banner and the header
+    const auto open = text.rfind('(', end), close = text.rfind(')', end);
+    SCOPED_TRACE(text);
+    ++listed;
+    EXPECT_EQ(column_of(text, open), 40u);
+    EXPECT_EQ(column_of(text, close), 53u);
+    EXPECT_EQ(column_of(text, end), 62u);
+  }
+  EXPECT_EQ(listed, std::size(wide_and_narrow));
 }
 
 }  // namespace

@@ -102,6 +102,15 @@ TEST(Listing, TimesAndCountdowns) {
   }
 }
 
+TEST(Listing, CountdownsSplitByMultipliesAsByDivision) {
+  for (std::uint32_t seconds = 0; seconds < 100 * 3600; ++seconds) {
+    const hours_minutes_seconds split = split_countdown(seconds);
+    ASSERT_EQ(split.hours, seconds / 3600) << seconds;
+    ASSERT_EQ(split.minutes, seconds % 3600 / 60) << seconds;
+    ASSERT_EQ(split.seconds, seconds % 60) << seconds;
+  }
+}
+
 TEST(Listing, HeaderShowsTheYearWithinItsCentury) {
   const struct {
     std::tm now;

@@ -33,11 +33,10 @@ summary=$(head -n 1 <<<"$description")
 [ -n "$summary" ] && [ ${#summary} -le 80 ] || fail "the one-line description: \"$summary\""
 [ "$(wc -l <<<"$description")" -ge 3 ] || fail "no long description: $description"
 grep -q '&apos;\|&quot;\|&amp;' <<<"$description" && fail "escaped text in the description"
-# dpkg-shlibdeps finds these from the binaries, with the versions they need.
+# dpkg-shlibdeps finds these from the binaries, with the versions they need (the
+# programs link libstdc++ in, so the C library is the one every package needs).
 depends=$(field Depends)
-for library in libc6 libstdc++6; do
-  [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "Depends lacks a versioned $library: $depends"
-done
+[[ ", $depends" == *", libc6 (>= "[0-9]* ]] || fail "Depends lacks a versioned libc6: $depends"
 
 # Contents: exactly these files.
 expected=(usr/share/doc/kiro/README.md usr/share/doc/kiro/copyright

@@ -2,7 +2,7 @@
 #include "listing/day_list.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <bit>
 
 #include "schedule/list_file.h"
 
@@ -12,46 +12,76 @@ namespace {
 // Sunday so that the weekday plus one gives the next day on a Saturday too.
 constexpr std::uint16_t weekday_bit[8] = {0x40, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
 
-// A programme as the sort sees it: the keys of compare_day_entries after
-// next_day packed, in their order, into the high 112 bits of two words, and the
-// programme's position in the lowest 15. Comparing the keys then costs two word
-// comparisons and never reaches into the programme table.
-struct sort_item {
-  std::uint64_t high = 0, low = 0;
-
-  // Shifts the 128 bits left by `bits` and puts `value` in the room made.
-  void push(std::uint64_t value, int bits) {
-    high = high << bits | low >> (64 - bits);
-    low = low << bits | value;
-  }
-  // A signed 16-bit key, biased so that unsigned order is signed order.
-  void push_key(int value) { push(static_cast<std::uint16_t>(value + 32768), 16); }
-};
-
+// Below the keys, each word holds the position (15 bits) and the two kind bits.
 constexpr int position_bits = 15;
+constexpr int key_shift = position_bits + 2;
+constexpr int key_room = 64 - key_shift;
 static_assert(max_list_records < (std::size_t{1} << position_bits));
 
-sort_item sort_item_of(const programme_entry& p, std::size_t position) {
-  sort_item item;
-  for (const int key : {p.start_hour, p.start_minute, p.start_second, p.end_hour, p.end_minute,
-                        p.end_second, p.channel})
-    item.push_key(key);
-  item.push(position, position_bits);
-  return item;
+constexpr int key_count = 7;
+
+// The keys of compare_day_entries after next_day, in their order.
+void keys_of(const programme_entry& p, int (&keys)[key_count]) {
+  keys[0] = p.start_hour;
+  keys[1] = p.start_minute;
+  keys[2] = p.start_second;
+  keys[3] = p.end_hour;
+  keys[4] = p.end_minute;
+  keys[5] = p.end_second;
+  keys[6] = p.channel;
 }
 
-// The order of compare_day_entries within one day; the position takes no part.
-bool comes_before(const sort_item& a, const sort_item& b) {
-  if (a.high != b.high) return a.high < b.high;
-  return a.low >> position_bits < b.low >> position_bits;
+std::uint64_t kinds_of(const programme_entry& p, std::uint16_t today, std::uint16_t tomorrow) {
+  const bool tonight = (p.days & tomorrow) &&
+      seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary;
+  return ((p.days & today) ? day_airs_today : 0) | (tonight ? day_airs_tonight : 0);
 }
 
-std::size_t position_of(const sort_item& item) {
-  return static_cast<std::size_t>(item.low & ((std::uint64_t{1} << position_bits) - 1));
+// Stable sort of the words by their bits [low, high), a byte at a time from the
+// lowest. Stable, so words of equal keys keep their order, which is file order.
+// A byte that every word shares costs no pass.
+void radix_sort(std::vector<std::uint64_t>& words, int low, int high) {
+  std::vector<std::uint64_t> sorted(words.size());
+  for (int shift = low; shift < high; shift += 8) {
+    std::size_t start[257] = {};
+    for (const std::uint64_t word : words) ++start[(word >> shift & 0xff) + 1];
+    if (std::find(start + 1, start + 257, words.size()) != start + 257) continue;
+    for (int digit = 1; digit < 257; ++digit) start[digit] += start[digit - 1];
+    for (const std::uint64_t word : words) sorted[start[word >> shift & 0xff]++] = word;
+    words.swap(sorted);
+  }
 }
 
-// What a programme gives the day list.
-enum : unsigned char { airs_today = 1, airs_tonight = 2 };
+// Keys whose ranges need more than key_room bits in all, as only odd files
+// have: the 112 bits of keys and the 15 of the position in two words, sorted
+// whole (the position makes every item distinct, so ties come in file order).
+void sort_wide(std::vector<std::uint64_t>& order, const programme_entry* programmes,
+               std::uint16_t today, std::uint16_t tomorrow) {
+  struct wide {
+    std::uint64_t high = 0, low = 0;
+    void push(std::uint64_t value, int bits) {
+      high = high << bits | low >> (64 - bits);
+      low = low << bits | value;
+    }
+  };
+  std::vector<wide> items;
+  items.reserve(order.size());
+  for (const std::uint64_t word : order) {
+    int keys[key_count];
+    keys_of(programmes[word_position(word)], keys);
+    wide item;
+    for (const int key : keys) item.push(static_cast<std::uint16_t>(key + 32768), 16);
+    item.push(word_position(word), position_bits);
+    items.push_back(item);
+  }
+  std::sort(items.begin(), items.end(), [](const wide& a, const wide& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  });
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::size_t position = static_cast<std::size_t>(items[i].low & 0x7fff);
+    order[i] = position << 2 | kinds_of(programmes[position], today, tomorrow);
+  }
+}
 
 }  // namespace
 
@@ -63,28 +93,45 @@ day_list build_day_list(const programme_table& programmes, const local_clock& cl
   const auto& entries = programmes.entries;
   const std::tm now = clock();
   const std::uint16_t today = weekday_bit[now.tm_wday], tomorrow = weekday_bit[now.tm_wday + 1];
-  std::vector<unsigned char> kinds(entries.size());
-  std::vector<sort_item> order;
-  order.reserve(entries.size());
+  day_list days{entries.data(), {}};
+  days.order.reserve(entries.size());
+  int lowest[key_count], highest[key_count];
+  std::fill(std::begin(lowest), std::end(lowest), 32767);
+  std::fill(std::begin(highest), std::end(highest), -32768);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const programme_entry& p = entries[i];
-    const bool tonight = (p.days & tomorrow) &&
-        seconds_of_day(p.start_hour, p.start_minute, p.start_second) < day_boundary;
-    kinds[i] = static_cast<unsigned char>(((p.days & today) ? airs_today : 0) |
-                                          (tonight ? airs_tonight : 0));
-    if (kinds[i] != 0) order.push_back(sort_item_of(p, i));
+    const std::uint64_t kinds = kinds_of(entries[i], today, tomorrow);
+    if (kinds == 0) continue;
+    days.order.push_back(std::uint64_t{i} << 2 | kinds);
+    int keys[key_count];
+    keys_of(entries[i], keys);
+    for (int k = 0; k < key_count; ++k) {
+      lowest[k] = std::min(lowest[k], keys[k]);
+      highest[k] = std::max(highest[k], keys[k]);
+    }
+  }
+  if (days.order.empty()) return days;
+
+  // Each key counted from its lowest value needs only the bits of its range:
+  // real timetables' keys then fit one word above the position, and one sort
+  // of plain words orders them.
+  int widths[key_count], total = 0;
+  for (int k = 0; k < key_count; ++k)
+    total += widths[k] = std::bit_width(static_cast<unsigned>(highest[k] - lowest[k]));
+  if (total > key_room) {
+    sort_wide(days.order, entries.data(), today, tomorrow);
+    return days;
+  }
+  for (std::uint64_t& word : days.order) {
+    int keys[key_count];
+    keys_of(entries[word_position(word)], keys);
+    std::uint64_t packed = 0;
+    for (int k = 0; k < key_count; ++k)
+      packed = packed << widths[k] | static_cast<unsigned>(keys[k] - lowest[k]);
+    word |= packed << key_shift;
   }
   // Every current-day entry comes before every next-day entry, and within each
-  // day the programmes' own keys decide, so one sort of the programmes serves
-  // both days.
-  std::sort(order.begin(), order.end(), comes_before);
-
-  day_list days;
-  days.reserve(entries.size() * 2);
-  for (const short next_day : {0, 1})
-    for (const sort_item& item : order)
-      if (kinds[position_of(item)] & (next_day == 0 ? airs_today : airs_tonight))
-        days.push_back({&entries[position_of(item)], next_day});
+  // day the programmes' own keys decide, so one sort serves both days.
+  radix_sort(days.order, key_shift, key_shift + total);
   return days;
 }
 

@@ -1,6 +1,7 @@
 // Day listing - which programmes belong to the current run, and in what order.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/clock.h"
@@ -11,8 +12,36 @@ struct day_entry {
   short next_day = 0;  // 1: airs on the following weekday, before the day boundary
 };
 
-// Room for two entries per programme, so its count is wider than 16 bits.
-using day_list = std::vector<day_entry>;
+// The chosen programmes, each once, sorted by the keys of compare_day_entries
+// after next_day, ties in file order. The list is the current-day entries in
+// that order, then the next-day entries in that order: a walk over `order`
+// for each day, with no second copy. Each word of `order` holds the
+// programme's position in the table (word_position) and what it gives the
+// list (day_airs_today, day_airs_tonight).
+struct day_list {
+  const programme_entry* programmes = nullptr;  // the table's entries
+  std::vector<std::uint64_t> order;
+};
+
+constexpr std::uint64_t day_airs_today = 1;    // gives a current-day entry
+constexpr std::uint64_t day_airs_tonight = 2;  // gives a next-day entry
+
+inline std::size_t word_position(std::uint64_t word) {
+  return static_cast<std::size_t>(word >> 2 & 0x7fff);
+}
+
+// The bit of a word that gives an entry of this next_day (0 or 1).
+inline std::uint64_t day_kind(int next_day) {
+  return next_day == 0 ? day_airs_today : day_airs_tonight;
+}
+
+// Calls visit(day_entry) for each entry of the list, in list order.
+template <class Visit>
+void for_each_day_entry(const day_list& days, Visit&& visit) {
+  for (const short next_day : {0, 1})
+    for (const std::uint64_t word : days.order)
+      if (word & day_kind(next_day)) visit(day_entry{&days.programmes[word_position(word)], next_day});
+}
 
 // Seconds of day: hour * 3600 + minute * 60 + second.
 int seconds_of_day(int hour, int minute, int second);
@@ -21,10 +50,10 @@ int seconds_of_day(int hour, int minute, int second);
 // before it are the late-night ones of the coming night.
 constexpr int day_boundary = 4 * 3600 + 30 * 60 + 0;
 
-// Reads the clock once and picks, in file order, the programmes that air on
-// the current weekday, and those that air on the following weekday and start
-// before the day boundary; then sorts them with compare_day_entries, in time
-// proportional to n log n for n programmes.
+// Reads the clock once and picks the programmes that air on the current
+// weekday, and those that air on the following weekday and start before the
+// day boundary; then sorts them with compare_day_entries' order, equal keys in
+// file order, in time proportional to n log n for n programmes at worst.
 day_list build_day_list(const programme_table& programmes, const local_clock& clock);
 
 // -1, 0 or 1 by, in turn: next_day, start hour, minute, second, end hour,

@@ -1,6 +1,8 @@
 // Day listing - the listing lines and their countdowns.
 #include "listing/listing.h"
 
+#include <cstring>
+
 #include "platform/memory_hint.h"
 
 namespace {
@@ -15,57 +17,146 @@ constexpr std::string_view reset_colour = "\x1b[0m";
 constexpr std::size_t title_width = 40;
 constexpr std::size_t channel_width = 12;
 
+// The most one line can take: each byte of a field converted into a glyph
+// (stored 8 bytes at a time), the spaces, and times of any 16-bit value.
+constexpr std::size_t max_line = 1024;
+// Lines gather in a block this large, which goes out in one write.
+constexpr std::size_t block_size = 64 * 1024;
+
+// "00" to "99": two digits in one copy, with no division.
+constexpr struct two_digit_table {
+  char text[200];
+  constexpr two_digit_table() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+} two_digits;
+
 bool is_sjis_lead(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
-bool is_two_digits(long value) { return value >= 0 && value <= 99; }
+bool is_printable_ascii(std::string_view text) {
+  bool printable = true;
+  for (const char c : text) printable &= c >= 0x20 && c < 0x7f;  // no branch per byte
+  return printable;
+}
 
-void put_two_digits(char* at, long value) {
-  at[0] = static_cast<char>('0' + value / 10);
-  at[1] = static_cast<char>('0' + value % 10);
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* put_two_digits(char* at, unsigned value) {
+  std::memcpy(at, two_digits.text + 2 * value, 2);
+  return at + 2;
 }
 
 // "%.2d": at least two digits, with a sign when negative.
-void append_2d(std::string& out, long value) {
-  if (is_two_digits(value)) {
-    char digits[2];
-    put_two_digits(digits, value);
-    out.append(digits, 2);
-    return;
-  }
+char* put_2d(char* at, long value) {
+  if (value >= 0 && value <= 99) return put_two_digits(at, static_cast<unsigned>(value));
+  unsigned long magnitude = static_cast<unsigned long>(value);
   if (value < 0) {
-    out += '-';
-    value = -value;
+    *at++ = '-';
+    magnitude = 0 - magnitude;
   }
   char digits[24];
   int count = 0;
   do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
   if (count < 2) digits[count++] = '0';
-  while (count > 0) out += digits[--count];
+  while (count > 0) *at++ = digits[--count];
+  return at;
 }
 
-// "%.2d:%.2d:%.2d", in one append when each field has two digits, as nearly all do.
-void append_time(std::string& out, long hour, long minute, long second) {
-  if (is_two_digits(hour) && is_two_digits(minute) && is_two_digits(second)) {
-    char text[8] = {0, 0, ':', 0, 0, ':', 0, 0};
-    put_two_digits(text, hour);
-    put_two_digits(text + 3, minute);
-    put_two_digits(text + 6, second);
-    out.append(text, sizeof text);
-    return;
+// "%.2d:%.2d:%.2d".
+char* put_time(char* at, long hour, long minute, long second) {
+  at = put_2d(at, hour);
+  *at++ = ':';
+  at = put_2d(at, minute);
+  *at++ = ':';
+  return put_2d(at, second);
+}
+
+// value % modulus, as integer division gives it; the division only for a
+// value outside [0, modulus), which real timetables never have.
+long wrapped(long value, long modulus) {
+  return value >= 0 && value < modulus ? value : value % modulus;
+}
+
+// A countdown as "%.2d:%.2d:%.2d" of D / 3600, D % 3600 / 60 and D % 60.
+char* put_countdown(char* at, long countdown) {
+  if (countdown < 0 || countdown >= 100 * 3600)
+    return put_time(at, countdown / 3600, countdown % 3600 / 60, countdown % 60);
+  const hours_minutes_seconds split = split_countdown(static_cast<std::uint32_t>(countdown));
+  at = put_two_digits(at, split.hours);
+  *at++ = ':';
+  at = put_two_digits(at, split.minutes);
+  *at++ = ':';
+  return put_two_digits(at, split.seconds);
+}
+
+// How many bytes of `text` a field of `width` keeps.
+std::size_t kept_bytes(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return text.size();
+  // The cut at `width` splits a character when an odd run of lead-range bytes
+  // ends just before it: a byte outside that range always ends a character,
+  // and from there each lead byte takes the next byte as its trail. So only
+  // the bytes before the cut need looking at, not the whole field.
+  std::size_t run = 0;
+  while (run < width && is_sjis_lead(static_cast<unsigned char>(text[width - 1 - run]))) ++run;
+  return run % 2 == 0 ? width : width - 1;
+}
+
+// The field at `at`, with room for width * 8 bytes; returns its end.
+char* put_field(char* at, std::string_view text, std::size_t width, terminal_charset* charset) {
+  const std::size_t used = kept_bytes(text, width);
+  if (charset == nullptr || (is_printable_ascii(text.substr(0, used)) && charset->keeps_printable_ascii())) {
+    std::memcpy(at, text.data(), used);
+    std::memset(at + used, ' ', width - used);
+    return at + width;
   }
-  append_2d(out, hour);
-  out += ':';
-  append_2d(out, minute);
-  out += ':';
-  append_2d(out, second);
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < used;) {
+    std::size_t length = 0;
+    const terminal_charset::glyph& shown = charset->of(text.data() + i, used - i, length);
+    std::memcpy(at, shown.bytes, 8);  // one fixed store, whatever the glyph's size
+    at += shown.size;
+    columns += shown.columns;
+    i += length;
+  }
+  if (columns < width) {
+    std::memset(at, ' ', width - columns);
+    at += width - columns;
+  }
+  return at;
+}
+
+// The header, "現在：YY/MM/DD(曜) HH:MM:SS\n".
+std::string header_of(const std::tm& now) {
+  char text[128];
+  char* at = put(text, now_label);
+  at = put_2d(at, (now.tm_year + 1900) % 100);
+  *at++ = '/';
+  at = put_2d(at, now.tm_mon + 1);
+  *at++ = '/';
+  at = put_2d(at, now.tm_mday);
+  *at++ = '(';
+  at = put(at, weekday_name[now.tm_wday]);
+  at = put(at, ") ");
+  at = put_time(at, now.tm_hour, now.tm_min, now.tm_sec);
+  *at++ = '\n';
+  return std::string(text, at);
 }
 
 }  // namespace
+
+static_assert(sizeof(terminal_charset::glyph) == 8, "put_field stores a glyph in one copy");
+static_assert(max_line >= 8 * (title_width + channel_width) + 2 * 24 * 3 + 32);
 
 listing_options listing_options_from(const char* no_color, const char* term) {
   const bool no_colour_asked = no_color != nullptr && *no_color != '\0';
@@ -73,66 +164,65 @@ listing_options listing_options_from(const char* no_color, const char* term) {
   return {!(no_colour_asked || dumb_terminal)};
 }
 
-void append_field(std::string& out, std::string_view text, std::size_t width) {
-  std::size_t used = text.size();
-  if (used > width) {
-    // The cut at `width` splits a character when an odd run of lead-range bytes
-    // ends just before it: a byte outside that range always ends a character,
-    // and from there each lead byte takes the next byte as its trail. So only
-    // the bytes before the cut need looking at, not the whole field.
-    std::size_t run = 0;
-    while (run < width && is_sjis_lead(static_cast<unsigned char>(text[width - 1 - run]))) ++run;
-    used = run % 2 == 0 ? width : width - 1;
-  }
-  out.append(text.substr(0, used));
-  out.append(width - used, ' ');
+void append_field(std::string& out, std::string_view text, std::size_t width,
+                  terminal_charset* charset) {
+  const std::size_t start = out.size();
+  out.resize(start + 8 * width + 8);
+  char* const end = put_field(out.data() + start, text, width, charset);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void show_day_list(const day_list& days, const channel_table& channels, const local_clock& clock,
                    output_sink& out, const listing_options& options) {
   const std::tm now_tm = clock();
-  std::string line;
-  line += now_label;
-  append_2d(line, (now_tm.tm_year + 1900) % 100);
-  line += '/';
-  append_2d(line, now_tm.tm_mon + 1);
-  line += '/';
-  append_2d(line, now_tm.tm_mday);
-  line += '(';
-  line += weekday_name[now_tm.tm_wday];
-  line += ") ";
-  append_time(line, now_tm.tm_hour, now_tm.tm_min, now_tm.tm_sec);
-  line += '\n';
-  out.write(line);
+  out.write(header_of(now_tm));
 
+  terminal_charset* const charset = out.charset();
   const int now = seconds_of_day(now_tm.tm_hour, now_tm.tm_min, now_tm.tm_sec);
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    const day_entry& entry = days[i];
-    // The list is in time order, the programmes in file order: fetch ahead what
-    // the coming lines read, a programme first, then its title up to the cut.
-    if (i + 16 < days.size()) prefetch_span(days[i + 16].programme, sizeof(programme_entry));
-    if (i + 8 < days.size()) prefetch_span(days[i + 8].programme->title.data(), title_width);
-    const programme_entry& p = *entry.programme;
-    const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
-    const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
-    if (entry.next_day == 0 && end <= now) continue;
+  const std::vector<std::uint64_t>& order = days.order;
+  // The lines go straight into one block, which goes out whole when full: no
+  // string and no call through the sink per line.
+  auto block = std::make_unique<char[]>(block_size);
+  char* at = block.get();
+  for (const short next_day : {0, 1}) {
+    const std::uint64_t kind = day_kind(next_day);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      // The list is in time order, the programmes in file order: fetch ahead
+      // what the coming lines read, a programme first, then its title.
+      if (i + 16 < order.size())
+        prefetch_span(&days.programmes[word_position(order[i + 16])], sizeof(programme_entry));
+      if (i + 8 < order.size())
+        prefetch_span(days.programmes[word_position(order[i + 8])].title.data(), title_width);
+      if ((order[i] & kind) == 0) continue;
+      const programme_entry& p = days.programmes[word_position(order[i])];
+      const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
+      const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
+      if (next_day == 0 && end <= now) continue;
 
-    line.clear();
-    append_field(line, p.title, title_width);
-    line += '(';
-    append_field(line, channel_name(channels, p.channel), channel_width);
-    line += ')';
-    append_time(line, p.start_hour % 24, p.start_minute % 60, p.start_second % 60);
-    line += '-';
-    append_time(line, p.end_hour % 24, p.end_minute % 60, p.end_second % 60);
+      if (static_cast<std::size_t>(block.get() + block_size - at) < max_line) {
+        out.write_converted(std::string_view(block.get(), static_cast<std::size_t>(at - block.get())));
+        at = block.get();
+      }
+      at = put_field(at, p.title, title_width, charset);
+      *at++ = '(';
+      at = put_field(at, channel_name(channels, p.channel), channel_width, charset);
+      *at++ = ')';
+      at = put_time(at, wrapped(p.start_hour, 24), wrapped(p.start_minute, 60),
+                    wrapped(p.start_second, 60));
+      *at++ = '-';
+      at = put_time(at, wrapped(p.end_hour, 24), wrapped(p.end_minute, 60),
+                    wrapped(p.end_second, 60));
 
-    const bool coming = entry.next_day == 1 || start >= now;
-    // A next-day entry starts on the following day, a whole day further on.
-    const long countdown = coming ? start - now + (entry.next_day == 1 ? 24 * 3600 : 0) : end - now;
-    if (options.colour) line += coming ? coming_colour : on_air_colour;
-    append_time(line, countdown / 3600, countdown % 3600 / 60, countdown % 60);
-    if (options.colour) line += reset_colour;
-    line += '\n';
-    out.write(line);
+      const bool coming = next_day == 1 || start >= now;
+      // A next-day entry starts on the following day, a whole day further on.
+      const long countdown =
+          coming ? long{start} - now + (next_day == 1 ? 24 * 3600 : 0) : long{end} - now;
+      if (options.colour) at = put(at, coming ? coming_colour : on_air_colour);
+      at = put_countdown(at, countdown);
+      if (options.colour) at = put(at, reset_colour);
+      *at++ = '\n';
+    }
   }
+  if (at != block.get())
+    out.write_converted(std::string_view(block.get(), static_cast<std::size_t>(at - block.get())));
 }

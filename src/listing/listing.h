@@ -1,6 +1,7 @@
 // Day listing - the dated header and one line per programme not yet ended.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -15,6 +16,21 @@ struct listing_options {
   bool colour = true;  // the countdowns' ESC colour sequences
 };
 
+// A countdown below 100 hours, as the listing shows it.
+struct hours_minutes_seconds {
+  unsigned hours, minutes, seconds;
+};
+
+// Splits 0 to 359999 seconds. Multiplies by 2^32 / 3600 and 2^21 / 60, rounded
+// up, give the exact quotients in that range: the listing's hot loop divides
+// by neither.
+constexpr hours_minutes_seconds split_countdown(std::uint32_t seconds) {
+  const auto hours = static_cast<unsigned>(seconds * std::uint64_t{1193047} >> 32);
+  const auto rest = static_cast<unsigned>(seconds - hours * 3600u);
+  const auto minutes = static_cast<unsigned>(rest * std::uint64_t{34953} >> 21);
+  return {hours, minutes, rest - minutes * 60};
+}
+
 // The options the environment asks for, given the values of NO_COLOR and TERM
 // (null when unset): no colour when NO_COLOR is set and not empty, or TERM is
 // "dumb". Colour stays on otherwise, into a pipe or a file too.
@@ -22,12 +38,17 @@ listing_options listing_options_from(const char* no_color, const char* term);
 
 // Appends `text` left-aligned in exactly `width` bytes: padded with spaces, or
 // cut. A cut never splits a two-byte Shift_JIS character; it falls before it,
-// and a space keeps the field at its width.
-void append_field(std::string& out, std::string_view text, std::size_t width);
+// and a space keeps the field at its width. With a charset, the characters
+// kept go in converted, and the spaces pad them to `width` columns as the
+// charset counts them; the cut stays where it falls in Shift_JIS.
+void append_field(std::string& out, std::string_view text, std::size_t width,
+                  terminal_charset* charset = nullptr);
 
 // Reads the clock again and writes the header "現在：YY/MM/DD(曜) HH:MM:SS",
 // then a line for each entry that has not ended: title, channel name, start and
 // end, and a countdown, red to the end while on the air, cyan to the start
 // while still to come. Without colour, the same bytes less the ESC sequences.
+// Where `out` converts for a terminal, the lines go in converted, with each
+// field padded to its columns there.
 void show_day_list(const day_list& days, const channel_table& channels, const local_clock& clock,
                    output_sink& out, const listing_options& options = {});

@@ -1,8 +1,62 @@
 // Platform layer - where the program's text goes.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+
+// How a terminal that expects another character set than Shift_JIS shows each
+// Shift_JIS character: its bytes in that set (〓, or '?' where the set has
+// no 〓, for what does not convert) and the columns it takes there. Each
+// character is converted once, the first time it is asked for.
+class terminal_charset {
+ public:
+  struct glyph {
+    char bytes[6];
+    unsigned char size;     // 0: not converted yet
+    unsigned char columns;  // on the terminal
+  };
+
+  terminal_charset();
+  virtual ~terminal_charset() = default;
+
+  // The glyph of the character at the start of `text` (not empty); `length`
+  // is set to its bytes in Shift_JIS: 2 for a lead byte and a trail byte, else
+  // 1. Inline, as the listing asks for every character it writes.
+  const glyph& of(const char* text, std::size_t size, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const auto trail = static_cast<unsigned char>(size >= 2 ? text[1] : 0);
+    const bool pair = ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) &&
+                      ((trail >= 0x40 && trail <= 0x7e) || (trail >= 0x80 && trail <= 0xfc));
+    length = pair ? 2 : 1;
+    // One entry per byte, then a row of 256 per lead byte (0x81 to 0x9F, 0xE0 to 0xFC).
+    const std::size_t index =
+        pair ? 256 + static_cast<std::size_t>(lead <= 0x9f ? lead - 0x81 : lead - 0xe0 + 31) * 256 + trail
+             : lead;
+    glyph& entry = table_[index];
+    if (entry.size == 0) entry = make(std::string_view(text, length));
+    return entry;
+  }
+
+  // True when every printable ASCII character is itself, one column wide, as
+  // in every set a terminal takes; then a field of those needs no lookups.
+  bool keeps_printable_ascii();
+
+  // Appends `text` converted; ESC sequences go as they are, as they are
+  // commands to the terminal, not text.
+  void convert(std::string_view text, std::string& out);
+
+ protected:
+  // Converts one character of one or two bytes. Never fails: what does not
+  // convert gives the substitute.
+  virtual glyph make(std::string_view character) = 0;
+
+ private:
+  std::unique_ptr<glyph[]> table_;
+  int keeps_ascii_ = -1;  // -1: not known yet
+};
 
 // A destination for the program's text. The text is Shift_JIS, and each write
 // holds whole characters.
@@ -12,6 +66,12 @@ class output_sink {
   virtual void write(std::string_view text) = 0;
   // Pushes out what is buffered. Returns false if any write so far has failed.
   virtual bool flush() { return true; }
+  // How the destination shows Shift_JIS text, or null when it takes the bytes
+  // as they are.
+  virtual terminal_charset* charset() { return nullptr; }
+  // Text already in the destination's set, as charset() converts it; it goes
+  // out as it is. Without a charset the same as write().
+  virtual void write_converted(std::string_view bytes) { write(bytes); }
 };
 
 enum class console_channel { out, err };
@@ -19,7 +79,9 @@ enum class console_channel { out, err };
 // Standard output or standard error, buffered. Nothing reaches the system
 // until the buffer fills or flush() is called. Where the terminal expects
 // another character set than Shift_JIS, each write goes out converted into it,
-// with 〓 for what does not convert; ESC sequences pass as they are.
+// with 〓 for what does not convert; ESC sequences pass as they are. Nothing
+// here throws but std::bad_alloc: a conversion the system cannot set up leaves
+// the bytes as they are.
 class console_stream final : public output_sink {
  public:
   explicit console_stream(console_channel channel);
@@ -29,6 +91,8 @@ class console_stream final : public output_sink {
 
   void write(std::string_view text) override;
   bool flush() override;
+  terminal_charset* charset() override;
+  void write_converted(std::string_view bytes) override;
 
  private:
   struct state;

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "platform/console.h"
@@ -39,9 +41,19 @@ std::string_view locale_name() {
   return "C";
 }
 
+// The set's name in capitals without punctuation, so that "utf8" is "UTF-8".
+std::string set_key(std::string_view codeset) {
+  std::string key;
+  for (const char c : codeset)
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
 // The character set of the user's locale. A locale that is not installed
-// still names the set its terminal expects (ja_JP.UTF-8: UTF-8); one that
-// names none is the plain C locale.
+// still names the set its terminal expects (ja_JP.UTF-8: UTF-8), and so does
+// a bare set as some systems send it (UTF-8); one that names none is the
+// plain C locale.
 std::string locale_codeset() {
   // A locale object of its own leaves the program's locale C, so nothing else
   // starts to read bytes by the user's locale.
@@ -52,7 +64,7 @@ std::string locale_codeset() {
   }
   const std::string_view name = locale_name();
   const auto dot = name.find('.');
-  if (dot == std::string_view::npos) return "ANSI_X3.4-1968";
+  if (dot == std::string_view::npos) return set_key(name) == "UTF8" ? "UTF-8" : "ANSI_X3.4-1968";
   const auto modifier = name.find('@', dot);
   return std::string(name.substr(dot + 1, modifier == std::string_view::npos
                                               ? std::string_view::npos
@@ -63,10 +75,7 @@ std::string locale_codeset() {
 // any of its names, and the plain C/POSIX locale's ASCII, where the bytes
 // have always gone out unchanged.
 bool takes_bytes_as_they_are(std::string_view codeset) {
-  std::string key;
-  for (const char c : codeset)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string key = set_key(codeset);
   for (const std::string_view name : {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J", "MSKANJI",
                                       "ANSIX341968", "ASCII", "USASCII"})
     if (key == name) return true;
@@ -78,42 +87,92 @@ bool takes_bytes_as_they_are(std::string_view codeset) {
 const std::string& terminal_codeset() {
   static const std::string codeset = [] {
     std::string set = locale_codeset();
-    return takes_bytes_as_they_are(set) ? std::string() : set;
+    if (takes_bytes_as_they_are(set)) return std::string();
+    // EUC-JP as Windows' code page 932 pairs it: －∥￠￡￢ and ～ in their
+    // JIS X 0208 places, not as 〓 or a JIS X 0212 form.
+    if (set_key(set) == "EUCJP") return std::string("EUC-JP-MS");
+    return set;
   }();
   return codeset;
 }
 
-// Where an ESC sequence that starts at `text[0]` ends: ESC '[', parameter and
-// intermediate bytes, one final byte. A lone ESC is a sequence of its own.
-std::size_t escape_length(std::string_view text) {
-  if (text.size() < 2 || text[1] != '[') return 1;
-  std::size_t i = 2;
-  while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x3f) ++i;
-  return i < text.size() && text[i] >= 0x40 && text[i] <= 0x7e ? i + 1 : i;
+// The locale whose character widths the terminal has: the user's, or for a
+// UTF-8 set whose locale is not installed, C.UTF-8's. Null when neither
+// loads: each character then takes its Shift_JIS bytes' columns.
+locale_t width_locale(const std::string& codeset) {
+  if (const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr)))
+    return user;
+  if (set_key(codeset) == "UTF8")
+    return ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return static_cast<locale_t>(nullptr);
 }
 
-// The text in the terminal's set. Colour sequences are commands to the
-// terminal, not text: they go out as they are.
-std::string to_terminal(iconv_text& conversion, std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 3 / 2);
-  while (!text.empty()) {
-    const auto escape = text.find('\x1b');
-    conversion.convert(text.substr(0, escape), out);
-    if (escape == std::string_view::npos) break;
-    text.remove_prefix(escape);
-    const std::size_t length = escape_length(text);
-    out.append(text.substr(0, length));
-    text.remove_prefix(length);
+// Each character through iconv, and its columns by the terminal's locale.
+class iconv_charset final : public terminal_charset {
+ public:
+  explicit iconv_charset(const std::string& codeset)
+      : conversion_(text_source::cp932, codeset.c_str()),
+        widths_(conversion_.is_open() ? width_locale(codeset) : static_cast<locale_t>(nullptr)) {}
+  ~iconv_charset() override {
+    if (widths_ != static_cast<locale_t>(nullptr)) ::freelocale(widths_);
   }
-  return out;
-}
+  iconv_charset(const iconv_charset&) = delete;
+  iconv_charset& operator=(const iconv_charset&) = delete;
 
-std::unique_ptr<iconv_text> terminal_conversion() {
+  bool is_open() const { return conversion_.is_open(); }
+
+ protected:
+  glyph make(std::string_view character) override {
+    std::string converted;
+    conversion_.convert(character, converted);
+    // No set a terminal takes has a longer form of one character.
+    if (converted.empty() || converted.size() > sizeof(glyph::bytes)) converted.assign(1, '?');
+    glyph shown{};
+    std::memcpy(shown.bytes, converted.data(), converted.size());
+    shown.size = static_cast<unsigned char>(converted.size());
+    shown.columns = static_cast<unsigned char>(columns_of(converted, character.size()));
+    return shown;
+  }
+
+ private:
+  // The columns of the converted text: wcwidth of each of its characters, none
+  // for a control. Without the terminal's locale, the Shift_JIS columns.
+  int columns_of(const std::string& converted, std::size_t shift_jis_columns) const {
+    if (widths_ == static_cast<locale_t>(nullptr)) return static_cast<int>(shift_jis_columns);
+    const locale_t previous = ::uselocale(widths_);
+    int columns = 0;
+    std::mbstate_t state{};
+    for (std::size_t at = 0; at < converted.size();) {
+      wchar_t wide = 0;
+      const std::size_t used = std::mbrtowc(&wide, converted.data() + at, converted.size() - at, &state);
+      if (used == 0) {  // a NUL, which takes no column
+        ++at;
+        continue;
+      }
+      if (used > converted.size() - at) {
+        ++columns;  // bytes the locale does not read take a column each, as a terminal shows them
+        ++at;
+        state = std::mbstate_t{};
+        continue;
+      }
+      const int width = ::wcwidth(wide);
+      if (width > 0) columns += width;
+      at += used;
+    }
+    ::uselocale(previous);
+    return columns;
+  }
+
+  iconv_text conversion_;
+  locale_t widths_;
+};
+
+std::unique_ptr<iconv_charset> terminal_conversion() {
   const std::string& codeset = terminal_codeset();
   if (codeset.empty()) return nullptr;
-  auto conversion = std::make_unique<iconv_text>(text_source::cp932, codeset.c_str());
-  // A set iconv does not know gets the bytes as they are: nothing better shows them.
+  auto conversion = std::make_unique<iconv_charset>(codeset);
+  // A set iconv does not know, or a system that cannot convert at all, gets
+  // the bytes as they are: nothing better shows them.
   if (!conversion->is_open()) return nullptr;
   return conversion;
 }
@@ -124,11 +183,23 @@ struct console_stream::state {
   int fd;
   std::string buffer;
   bool failed = false;
-  std::unique_ptr<iconv_text> conversion{};  // null: the bytes go out as they are
+  std::unique_ptr<iconv_charset> conversion{};  // null: the bytes go out as they are
 
   void drain() {
     if (!failed && !write_all(fd, buffer)) failed = true;
     buffer.clear();
+  }
+
+  void put(std::string_view bytes) {
+    // A block as large as half the buffer goes out at once, after what is
+    // buffered, not copied first.
+    const bool at_once = bytes.size() >= buffer_size / 2;
+    if (at_once || buffer.size() + bytes.size() > buffer_size) drain();
+    if (at_once) {
+      if (!failed && !write_all(fd, bytes)) failed = true;
+      return;
+    }
+    buffer.append(bytes);
   }
 };
 
@@ -141,18 +212,19 @@ console_stream::console_stream(console_channel channel)
 console_stream::~console_stream() { flush(); }
 
 void console_stream::write(std::string_view text) {
-  std::string converted;
-  if (state_->conversion) {
-    converted = to_terminal(*state_->conversion, text);
-    text = converted;
-  }
-  if (state_->buffer.size() + text.size() > buffer_size) state_->drain();
-  if (text.size() >= buffer_size) {
-    if (!state_->failed && !write_all(state_->fd, text)) state_->failed = true;
+  if (!state_->conversion) {
+    state_->put(text);
     return;
   }
-  state_->buffer.append(text);
+  std::string converted;
+  converted.reserve(text.size() * 3 / 2);
+  state_->conversion->convert(text, converted);
+  state_->put(converted);
 }
+
+void console_stream::write_converted(std::string_view bytes) { state_->put(bytes); }
+
+terminal_charset* console_stream::charset() { return state_->conversion.get(); }
 
 bool console_stream::flush() {
   state_->drain();

@@ -1,0 +1,9 @@
+// Test shim - a system whose iconv can open no conversion, preloaded into kiro.
+#include <iconv.h>
+
+#include <cerrno>
+
+extern "C" iconv_t iconv_open(const char*, const char*) noexcept {
+  errno = EINVAL;
+  return reinterpret_cast<iconv_t>(-1);
+}
