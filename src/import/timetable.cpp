@@ -28,18 +28,18 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
-// Calls `each(code)` for every character; a byte that is not UTF-8 comes as
-// itself, so nothing is lost.
+// Calls `each(code, bytes)` for every character; a byte that is not UTF-8
+// comes alone with code 0xFFFD, so copying `bytes` loses nothing.
 template <class Each>
 void for_each_char(std::string_view text, Each each) {
   while (!text.empty()) {
     char32_t code = 0;
     std::size_t length = utf8_char(text, code);
     if (length == 0) {
-      code = static_cast<unsigned char>(text[0]);
+      code = 0xFFFD;
       length = 1;
     }
-    each(code);
+    each(code, text.substr(0, length));
     text.remove_prefix(length);
   }
 }
@@ -124,7 +124,7 @@ std::string fold_width(std::string_view utf8) {
     if (pending != 0) append_utf8(out, pending);
     pending = 0;
   };
-  for_each_char(utf8, [&](char32_t code) {
+  for_each_char(utf8, [&](char32_t code, std::string_view bytes) {
     // A half-width voiced mark joins the kana before it: ｶﾞ is ガ, ﾊﾟ is パ, ｳﾞ is ヴ.
     if (code == 0xFF9E && takes_voiced_mark(pending)) {
       pending = pending == 0x30A6 ? 0x30F4 : pending + 1;
@@ -144,7 +144,7 @@ std::string fold_width(std::string_view utf8) {
     } else if (code >= 0xFF61 && code <= 0xFF9F) {
       pending = full_width_kana[code - 0xFF61];
     } else {
-      append_utf8(out, code);
+      out.append(bytes);
     }
   });
   flush();
@@ -154,7 +154,7 @@ std::string fold_width(std::string_view utf8) {
 std::string guide_token(std::string_view utf8, std::string_view fallback) {
   std::string out;
   bool space_pending = false;
-  for_each_char(utf8, [&](char32_t code) {
+  for_each_char(utf8, [&](char32_t code, std::string_view bytes) {
     if (is_ascii_space(code)) {
       space_pending = !out.empty();
       return;
@@ -162,7 +162,7 @@ std::string guide_token(std::string_view utf8, std::string_view fallback) {
     if (is_control(code)) return;
     if (space_pending) append_utf8(out, 0x3000);
     space_pending = false;
-    append_utf8(out, code);
+    out.append(bytes);
   });
   return out.empty() ? std::string(fallback) : out;
 }
@@ -312,7 +312,7 @@ timetable_files render_timetable(const timetable& table, bool utf8) {
     // more; one of two-byte characters alone needs the mark to say so.
     const auto mark_if_needed = [](std::string& text) {
       bool wide = false, non_ascii = false;
-      for_each_char(text, [&](char32_t code) {
+      for_each_char(text, [&](char32_t code, std::string_view) {
         wide = wide || code >= 0x800;
         non_ascii = non_ascii || code >= 0x80;
       });
