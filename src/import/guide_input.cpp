@@ -30,9 +30,10 @@ guide_input_result read_guide(const std::string& path, guide_reader& reader) {
   std::vector<char> piece(piece_size);
   for (;;) {
     const int got = ::gzread(file, piece.data(), piece_size);
-    if (got < 0) {
-      int code = 0;
-      const char* words = ::gzerror(file, &code);
+    int code = Z_OK;
+    const char* words = ::gzerror(file, &code);
+    // A cut gzip stream ends like a whole one, with the error only recorded.
+    if (got < 0 || (got == 0 && code != Z_OK)) {
       result.outcome = guide_input_result::status::read_failed;
       result.reason = code == Z_ERRNO ? std::strerror(errno) : words;
       break;
