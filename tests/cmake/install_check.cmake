@@ -10,8 +10,8 @@ endif()
 
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
-set(expected bin/kiro share/doc/kiro/examples/kiro.chn share/doc/kiro/examples/kiro.prg
-             share/man/man1/kiro.1)
+set(expected bin/kiro bin/kiro-import share/doc/kiro/examples/kiro.chn
+             share/doc/kiro/examples/kiro.prg share/man/man1/kiro-import.1 share/man/man1/kiro.1)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()
