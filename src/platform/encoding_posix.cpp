@@ -119,3 +119,18 @@ std::string utf8_to_cp932(std::string_view utf8) {
 std::string cp932_to_utf8(std::string_view cp932) {
   return convert(text_source::cp932, "UTF-8", cp932);
 }
+
+std::string utf8_to_cp932_counted(std::string_view utf8, std::size_t& substituted) {
+  const iconv_t cd = ::iconv_open("CP932", "UTF-8");
+  if (cd == not_open) throw std::runtime_error("iconv_open failed");
+  std::string out;
+  out.reserve(utf8.size() + 16);
+  substituted = 0;
+  while (!convert_run(cd, utf8, out)) {
+    out.append(substitute_cp932);
+    ++substituted;
+    utf8.remove_prefix(bad_char_length(text_source::utf8, utf8));
+  }
+  ::iconv_close(cd);
+  return out;
+}

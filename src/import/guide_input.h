@@ -1,0 +1,18 @@
+// kiro-import - streaming a guide from a file or standard input, gzip or plain.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "import/guide.h"
+
+struct guide_input_result {
+  enum class status { ok, open_failed, read_failed, not_well_formed } outcome = status::ok;
+  std::string reason;     // the system's or zlib's words, for open and read failures
+  guide_problem problem;  // where the XML went wrong
+};
+
+// Feeds the guide at `path` ("-" for standard input) to `reader` piece by
+// piece. A gzip stream is recognised by its magic bytes and inflated on the
+// way; anything else is read as it is.
+guide_input_result read_guide(const std::string& path, guide_reader& reader);

@@ -1,0 +1,238 @@
+// kiro-import - the run: command line, guide, timetable, files, summary.
+#include "import/import.h"
+
+#include <optional>
+#include <string_view>
+
+#include "import/guide.h"
+#include "import/guide_input.h"
+#include "import/messages.h"
+#include "import/timetable.h"
+#include "import/timetable_files.h"
+#include "platform/encoding.h"
+#include "platform/utf8.h"
+#include "schedule/channels.h"
+#include "schedule/list_file.h"
+
+namespace {
+
+bool valid_utf8(std::string_view text) {
+  while (!text.empty()) {
+    char32_t code = 0;
+    const std::size_t length = utf8_char(text, code);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+// Text from the command line, in the terminal's set: UTF-8 as it is, anything
+// else taken for Shift_JIS, the other set a Japanese terminal uses.
+std::string from_terminal(std::string_view text) {
+  return valid_utf8(text) ? std::string(text) : cp932_to_utf8(text);
+}
+
+// Writes a finished UTF-8 message in the Shift_JIS the console takes.
+void say(output_sink& sink, std::string_view utf8) { sink.write(utf8_to_cp932(utf8)); }
+
+int usage_error(output_sink& err, std::string_view what, std::string_view argument) {
+  say(err, std::string(import_text::prefix) + std::string(what) + from_terminal(argument) + "\n" +
+               std::string(import_text::usage_hint));
+  return 2;
+}
+
+struct options {
+  import_selection selection;
+  bool utf8 = false;
+  bool from_given = false;
+  std::string guide, folder;
+  bool folder_given = false;
+};
+
+bool parse_date(std::string_view text, long& day) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int parts[3] = {0, 0, 0};
+  const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+  for (int i = 0; i < 3; ++i)
+    for (std::size_t k = 0; k < lengths[i]; ++k) {
+      const char c = text[starts[i] + k];
+      if (c < '0' || c > '9') return false;
+      parts[i] = parts[i] * 10 + (c - '0');
+    }
+  return parts[0] >= 1970 && calendar_day(parts[0], parts[1], parts[2], day);
+}
+
+bool parse_days(std::string_view text, int& days) {
+  if (text.empty() || text.size() > 3) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 366) return false;
+  days = value;
+  return true;
+}
+
+// The numbers of an existing kiro.chn, by name. Nothing when there is none;
+// a file kiro cannot read gives a warning and no numbers.
+existing_numbers existing_channel_numbers(const std::string& folder, output_sink& err) {
+  existing_numbers numbers;
+  const auto channels = load_channels(folder + "kiro.chn");
+  if (const list_problem* error = channels.problems.first_error()) {
+    if (error->code != problem_code::file_missing)
+      say(err, from_terminal(folder) + "kiro.chn: " + std::string(import_text::warning) +
+                   std::string(import_text::old_channels_unreadable));
+    return numbers;
+  }
+  for (const auto& entry : channels.table.entries)
+    numbers.try_emplace(std::string(entry.name), entry.number);
+  return numbers;
+}
+
+std::string guide_name(const std::string& path) { return from_terminal(path); }
+
+}  // namespace
+
+int run_import(const std::vector<std::string>& args, const std::string& default_folder,
+               std::time_t now, output_sink& out, output_sink& err) {
+  options given;
+  std::vector<std::string> operands;
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_done || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    if (arg == "--help") {
+      say(out, import_text::help);
+      return out.flush() ? 0 : 1;
+    }
+    if (arg == "--version") {
+      say(out, import_text::version);
+      return out.flush() ? 0 : 1;
+    }
+    if (arg == "--utf8") {
+      given.utf8 = true;
+      continue;
+    }
+    // --name VALUE or --name=VALUE
+    std::string name = arg, value;
+    const auto equals = arg.find('=');
+    bool has_value = false;
+    if (equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+      has_value = true;
+    }
+    if (name != "--channel" && name != "--title" && name != "--from" && name != "--days")
+      return usage_error(err, import_text::unknown_option, arg);
+    if (!has_value) {
+      if (i + 1 == args.size()) return usage_error(err, import_text::needs_value, arg);
+      value = args[++i];
+    }
+    if (name == "--channel") {
+      given.selection.channels.push_back(from_terminal(value));
+    } else if (name == "--title") {
+      given.selection.titles.push_back(from_terminal(value));
+    } else if (name == "--from") {
+      if (!parse_date(value, given.selection.first_day))
+        return usage_error(err, import_text::bad_date, value);
+      given.from_given = true;
+    } else if (!parse_days(value, given.selection.days)) {
+      return usage_error(err, import_text::bad_days, value);
+    }
+  }
+  if (operands.empty()) {
+    say(err, std::string(import_text::prefix) + std::string(import_text::no_guide) +
+                 std::string(import_text::usage_hint));
+    return 2;
+  }
+  if (operands.size() > 2) return usage_error(err, import_text::too_many_arguments, operands[2]);
+  given.guide = operands[0];
+  if (operands.size() == 2) {
+    given.folder = operands[1];
+    if (given.folder.empty()) given.folder = ".";
+    if (given.folder.back() != '/') given.folder += '/';
+  } else {
+    given.folder = default_folder.empty() ? "./" : default_folder;
+  }
+  if (!given.from_given) given.selection.first_day = local_day(now);
+
+  const std::string guide_label = given.guide == "-" ? "-" : guide_name(given.guide);
+  const auto fail = [&](std::string message) {
+    say(err, message);
+    err.flush();
+    return 1;
+  };
+
+  const import_selection& selection = given.selection;
+  guide_reader reader(
+      [&](const guide_programme& programme) { return near_selected_days(programme, selection); });
+  const guide_input_result input = read_guide(given.guide, reader);
+  switch (input.outcome) {
+    case guide_input_result::status::ok:
+      break;
+    case guide_input_result::status::open_failed:
+      return fail(guide_label + ": " + std::string(import_text::cannot_open_guide) + "（" +
+                  input.reason + "）" + std::string(import_text::nothing_written));
+    case guide_input_result::status::read_failed:
+      return fail(guide_label + ": " + std::string(import_text::cannot_read_guide) + "（" +
+                  input.reason + "）" + std::string(import_text::nothing_written));
+    case guide_input_result::status::not_well_formed:
+      return fail(guide_label + ":" + std::to_string(input.problem.line) + ":" +
+                  std::to_string(input.problem.column) + ": " +
+                  std::string(input.problem.not_xmltv ? import_text::not_xmltv
+                                                      : import_text::not_well_formed) +
+                  (input.problem.not_xmltv ? "" : "（" + input.problem.what + "）") +
+                  std::string(import_text::nothing_written));
+  }
+  const guide read = reader.take();
+  if (read.programmes_read == 0)
+    return fail(guide_label + ": " + std::string(import_text::no_programmes) +
+                std::string(import_text::nothing_written));
+
+  const timetable table =
+      build_timetable(read, selection, existing_channel_numbers(given.folder, err));
+  for (const auto& name : table.unmatched_channels)
+    say(err, std::string(import_text::prefix) + std::string(import_text::warning) +
+                 std::string(import_text::channel_unmatched) + name + "\n");
+  if (table.kept == 0)
+    return fail(guide_label + ": " + std::string(import_text::none_selected) +
+                std::string(import_text::nothing_written));
+  if (table.channels.size() > max_list_records)
+    return fail(std::string(import_text::prefix) + std::to_string(table.channels.size()) +
+                std::string(import_text::too_many_channels_after) +
+                std::string(import_text::nothing_written));
+  if (table.lines.size() > max_list_records)
+    return fail(std::string(import_text::prefix) + std::string(import_text::too_many_lines_before) +
+                std::to_string(table.lines.size()) + std::string(import_text::too_many_lines_after) +
+                std::string(import_text::nothing_written));
+
+  const timetable_files files = render_timetable(table, given.utf8);
+  const std::string folder_label = from_terminal(given.folder);
+  const replacement written = replace_timetable(given.folder, files.channels, files.programmes);
+  if (written.failure)
+    return fail(folder_label + ": " + std::string(import_text::cannot_write) + "（" +
+                *written.failure + "）" + std::string(import_text::nothing_changed));
+
+  std::string summary = std::string(import_text::summary_channels) +
+                        std::to_string(table.channels.size()) +
+                        std::string(import_text::summary_read) +
+                        std::to_string(read.programmes_read) +
+                        std::string(import_text::summary_kept) + std::to_string(table.kept) +
+                        std::string(import_text::summary_lines) +
+                        std::to_string(table.lines.size()) +
+                        std::string(import_text::summary_replaced) + std::to_string(files.replaced);
+  const std::size_t unusable = table.unusable + read.bad_times;
+  if (unusable != 0) summary += std::string(import_text::summary_unusable) + std::to_string(unusable);
+  say(err, summary + "\n" + folder_label + std::string(import_text::wrote) +
+               std::string(written.kept_previous ? import_text::kept_previous : "") + "\n");
+  err.flush();
+  return 0;
+}

@@ -1,0 +1,15 @@
+// kiro-import - kiro's timetable from an XMLTV programme guide.
+#include <ctime>
+
+#include "import/import.h"
+#include "platform/console.h"
+#include "platform/program_path.h"
+
+int main(int argc, char** argv) {
+  console_stream out(console_channel::out);
+  console_stream err(console_channel::err);
+  // Without a folder of its own, the current one: DIR on the command line says otherwise.
+  const std::string folder = timetable_directory(argc > 0 ? argv[0] : nullptr).value_or("./");
+  return run_import(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), folder,
+                    std::time(nullptr), out, err);
+}

@@ -1,0 +1,332 @@
+// kiro-import - selection, weekly lines and channel numbers; the text of kiro's two files.
+#include "import/timetable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "platform/encoding.h"
+#include "platform/utf8.h"
+
+namespace {
+
+void append_utf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xc0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xe0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (code & 0x3f));
+  }
+}
+
+// Calls `each(code, bytes)` for every character; a byte that is not UTF-8
+// comes alone with code 0xFFFD, so copying `bytes` loses nothing.
+template <class Each>
+void for_each_char(std::string_view text, Each each) {
+  while (!text.empty()) {
+    char32_t code = 0;
+    std::size_t length = utf8_char(text, code);
+    if (length == 0) {
+      code = 0xFFFD;
+      length = 1;
+    }
+    each(code, text.substr(0, length));
+    text.remove_prefix(length);
+  }
+}
+
+// Full-width forms of the half-width katakana U+FF61 to U+FF9F.
+constexpr char16_t full_width_kana[] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+    0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
+    0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1,
+    0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5,
+    0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,
+    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
+
+bool takes_semi_voiced_mark(char32_t kana) {
+  return kana == 0x30CF || kana == 0x30D2 || kana == 0x30D5 || kana == 0x30D8 || kana == 0x30DB;
+}
+
+bool takes_voiced_mark(char32_t kana) {
+  return (kana >= 0x30AB && kana <= 0x30C8 && kana != 0x30C3) || kana == 0x30A6 ||
+         takes_semi_voiced_mark(kana);
+}
+
+bool is_ascii_space(char32_t code) {
+  return code == ' ' || (code >= '\t' && code <= '\r');
+}
+
+bool is_control(char32_t code) { return code < 0x20 || (code >= 0x7f && code <= 0x9f); }
+
+// The weekday bit of a local date: 0x01 Monday ... 0x40 Sunday.
+std::uint16_t weekday_bit(int tm_wday) {
+  return static_cast<std::uint16_t>(1u << (tm_wday == 0 ? 6 : tm_wday - 1));
+}
+
+std::tm local_fields(std::time_t moment) {
+  std::tm fields{};
+  ::localtime_r(&moment, &fields);
+  return fields;
+}
+
+long day_of(const std::tm& local) {
+  std::tm date{};
+  date.tm_year = local.tm_year;
+  date.tm_mon = local.tm_mon;
+  date.tm_mday = local.tm_mday;
+  return static_cast<long>(::timegm(&date) / 86400);
+}
+
+bool names_channel(const guide_channel& channel, const std::string& folded_wanted) {
+  if (fold_width(channel.id) == folded_wanted) return true;
+  for (const auto& name : channel.display_names)
+    if (fold_width(name) == folded_wanted) return true;
+  return false;
+}
+
+// Titles are kept in UTF-8 until the files are written; the one place the
+// character set is chosen is render_timetable.
+std::string title_of(const guide_programme& programme) {
+  // A programme without a title still needs a token kiro can read.
+  return guide_token(programme.title, "無題");
+}
+
+}  // namespace
+
+long local_day(std::time_t moment) { return day_of(local_fields(moment)); }
+
+bool calendar_day(int year, int month, int day, long& result) {
+  std::tm date{};
+  date.tm_year = year - 1900;
+  date.tm_mon = month - 1;
+  date.tm_mday = day;
+  const std::time_t moment = ::timegm(&date);
+  if (date.tm_year != year - 1900 || date.tm_mon != month - 1 || date.tm_mday != day) return false;
+  result = static_cast<long>(moment / 86400);
+  return true;
+}
+
+std::string fold_width(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  char32_t pending = 0;  // a full-width kana that a following mark may voice
+  auto flush = [&] {
+    if (pending != 0) append_utf8(out, pending);
+    pending = 0;
+  };
+  for_each_char(utf8, [&](char32_t code, std::string_view bytes) {
+    // A half-width voiced mark joins the kana before it: ｶﾞ is ガ, ﾊﾟ is パ, ｳﾞ is ヴ.
+    if (code == 0xFF9E && takes_voiced_mark(pending)) {
+      pending = pending == 0x30A6 ? 0x30F4 : pending + 1;
+      flush();
+      return;
+    }
+    if (code == 0xFF9F && takes_semi_voiced_mark(pending)) {
+      pending += 2;
+      flush();
+      return;
+    }
+    flush();
+    if (code >= 0xFF01 && code <= 0xFF5E) {
+      append_utf8(out, code - 0xFEE0);
+    } else if (code == 0x3000) {
+      out += ' ';
+    } else if (code >= 0xFF61 && code <= 0xFF9F) {
+      pending = full_width_kana[code - 0xFF61];
+    } else {
+      out.append(bytes);
+    }
+  });
+  flush();
+  return out;
+}
+
+std::string guide_token(std::string_view utf8, std::string_view fallback) {
+  std::string out;
+  bool space_pending = false;
+  for_each_char(utf8, [&](char32_t code, std::string_view bytes) {
+    if (is_ascii_space(code)) {
+      space_pending = !out.empty();
+      return;
+    }
+    if (is_control(code)) return;
+    if (space_pending) append_utf8(out, 0x3000);
+    space_pending = false;
+    out.append(bytes);
+  });
+  return out.empty() ? std::string(fallback) : out;
+}
+
+bool near_selected_days(const guide_programme& programme, const import_selection& selection) {
+  const long day = local_day(programme.start);
+  return day >= selection.first_day - 1 && day <= selection.first_day + selection.days;
+}
+
+timetable build_timetable(const guide& read, const import_selection& selection,
+                          const existing_numbers& existing) {
+  timetable table;
+
+  // Which channels: every one, or those a --channel names.
+  std::vector<bool> selected(read.channels.size(), selection.channels.empty());
+  for (const auto& wanted : selection.channels) {
+    const std::string folded = fold_width(wanted);
+    bool found = false;
+    for (std::size_t i = 0; i < read.channels.size(); ++i)
+      if (names_channel(read.channels[i], folded)) selected[i] = found = true;
+    if (!found) table.unmatched_channels.push_back(wanted);
+  }
+
+  // Numbers: a name already in kiro.chn keeps its number, the rest take the
+  // lowest free ones from 1 in guide order.
+  std::vector<short> number(read.channels.size(), 0);
+  std::vector<bool> numbered(read.channels.size(), false);
+  std::vector<bool> taken(65536, false);
+  std::vector<std::string> names(read.channels.size());
+  for (std::size_t i = 0; i < read.channels.size(); ++i) {
+    if (!selected[i]) continue;
+    const guide_channel& channel = read.channels[i];
+    const std::string fallback = guide_token(channel.id, "無名");
+    names[i] = channel.display_names.empty() ? fallback
+                                             : guide_token(channel.display_names.front(), fallback);
+    const auto known = existing.find(utf8_to_cp932(names[i]));
+    if (known != existing.end() && !taken[static_cast<std::uint16_t>(known->second)]) {
+      number[i] = known->second;
+      numbered[i] = true;
+      taken[static_cast<std::uint16_t>(known->second)] = true;
+    }
+  }
+  int next = 1;
+  for (std::size_t i = 0; i < read.channels.size(); ++i) {
+    if (!selected[i]) continue;
+    if (!numbered[i]) {
+      while (next <= 32767 && taken[static_cast<std::uint16_t>(next)]) ++next;
+      // More channels than numbers: the caller refuses the table by its size.
+      number[i] = static_cast<short>(next <= 32767 ? next : 0);
+      if (next <= 32767) taken[static_cast<std::uint16_t>(next)] = true;
+    }
+    table.channels.push_back({number[i], names[i]});
+  }
+
+  // A programme without a stop ends where the next one on its channel starts.
+  std::vector<std::size_t> order(read.programmes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto& pa = read.programmes[a];
+    const auto& pb = read.programmes[b];
+    return std::tie(pa.channel, pa.start) < std::tie(pb.channel, pb.start);
+  });
+  std::vector<std::optional<std::time_t>> stops(read.programmes.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const auto& programme = read.programmes[order[k]];
+    stops[order[k]] = programme.stop;
+    if (programme.stop) continue;
+    for (std::size_t n = k + 1; n < order.size(); ++n) {
+      const auto& later = read.programmes[order[n]];
+      if (later.channel != programme.channel) break;
+      if (later.start > programme.start) {
+        stops[order[k]] = later.start;
+        break;
+      }
+    }
+  }
+
+  std::vector<std::string> wanted_titles;
+  for (const auto& text : selection.titles) wanted_titles.push_back(fold_width(text));
+
+  using line_key = std::tuple<short, short, short, short, short, short, short, std::string>;
+  std::map<line_key, std::uint16_t> merged;
+  for (std::size_t i = 0; i < read.programmes.size(); ++i) {
+    const guide_programme& programme = read.programmes[i];
+    if (!selected[programme.channel]) continue;
+    const std::tm begins = local_fields(programme.start);
+    const long day = day_of(begins);
+    if (day < selection.first_day || day >= selection.first_day + selection.days) continue;
+    if (!wanted_titles.empty()) {
+      const std::string folded = fold_width(programme.title);
+      if (std::none_of(wanted_titles.begin(), wanted_titles.end(),
+                       [&](const std::string& part) { return folded.find(part) != std::string::npos; }))
+        continue;
+    }
+    if (!stops[i] || *stops[i] <= programme.start) {
+      ++table.unusable;
+      continue;
+    }
+    const std::tm ends = local_fields(*stops[i]);
+    const long end_hour = ends.tm_hour + 24L * (day_of(ends) - day);
+    const long start_seconds = begins.tm_hour * 3600L + begins.tm_min * 60L + begins.tm_sec;
+    const long end_seconds = end_hour * 3600 + ends.tm_min * 60L + ends.tm_sec;
+    // A clock turned back can put the local end before the start; an end
+    // past the 16-bit hours kiro counts cannot be written.
+    if (end_seconds <= start_seconds || end_hour > 32767) {
+      ++table.unusable;
+      continue;
+    }
+    ++table.kept;
+    // kiro keeps minutes and seconds under 60; a leap second is the minute's last.
+    const auto second = [](int s) { return static_cast<short>(s > 59 ? 59 : s); };
+    merged[line_key{number[programme.channel], static_cast<short>(begins.tm_hour),
+                    static_cast<short>(begins.tm_min), second(begins.tm_sec),
+                    static_cast<short>(end_hour), static_cast<short>(ends.tm_min),
+                    second(ends.tm_sec), title_of(programme)}] |= weekday_bit(begins.tm_wday);
+  }
+  table.lines.reserve(merged.size());
+  for (const auto& [key, days] : merged) {
+    const auto& [channel, sh, sm, ss, eh, em, es, title] = key;
+    table.lines.push_back({title, channel, days, sh, sm, ss, eh, em, es});
+  }
+  return table;
+}
+
+timetable_files render_timetable(const timetable& table, bool utf8) {
+  const char* const line_end = utf8 ? "\n" : "\r\n";
+  std::string channels, programmes;
+  for (const auto& channel : table.channels)
+    channels += std::to_string(channel.number) + ' ' + channel.name + line_end;
+  channels += std::string(";END") + line_end;
+  for (const auto& line : table.lines) {
+    std::string days(7, '-');
+    for (int k = 0; k < 7; ++k)
+      if (line.days & (1u << k)) days[static_cast<std::size_t>(k)] = 'o';
+    char times[64];
+    std::snprintf(times, sizeof times, "%02d:%02d:%02d-%02d:%02d:%02d", line.start_hour,
+                  line.start_minute, line.start_second, line.end_hour, line.end_minute,
+                  line.end_second);
+    programmes += line.title + ' ' + std::to_string(line.channel) + ' ' + days + ' ' + times +
+                  line_end;
+  }
+  programmes += std::string(";END") + line_end;
+
+  timetable_files files;
+  if (utf8) {
+    // kiro reads a file as UTF-8 when it holds a character of three bytes or
+    // more; one of two-byte characters alone needs the mark to say so.
+    const auto mark_if_needed = [](std::string& text) {
+      bool wide = false, non_ascii = false;
+      for_each_char(text, [&](char32_t code, std::string_view) {
+        wide = wide || code >= 0x800;
+        non_ascii = non_ascii || code >= 0x80;
+      });
+      if (non_ascii && !wide) text.insert(0, "\xef\xbb\xbf");
+    };
+    mark_if_needed(channels);
+    mark_if_needed(programmes);
+    files.channels = std::move(channels);
+    files.programmes = std::move(programmes);
+    return files;
+  }
+  std::size_t replaced_names = 0, replaced_titles = 0;
+  files.channels = utf8_to_cp932_counted(channels, replaced_names);
+  files.programmes = utf8_to_cp932_counted(programmes, replaced_titles);
+  files.replaced = replaced_names + replaced_titles;
+  return files;
+}

@@ -1,0 +1,88 @@
+// kiro-import - turning a guide's week into kiro's weekly lines, and the two files' text.
+//
+// A programme becomes a line of kiro.prg by its local start and end:
+//
+//   guide (TZ=Asia/Tokyo)                            kiro.prg
+//   Mon..Fri 19:00-19:54 "ニュース" on 総合 (1)       ニュース 1 ooooo-- 19:00:00-19:54:00
+//   Fri 23:30 - Sat 01:00 "映画" on 教育 (3)          映画 3 ----o-- 23:30:00-25:00:00
+//   Sat 00:30-01:00 "朝の番組" on 総合 (1)            朝の番組 1 -----o- 00:30:00-01:00:00
+//
+// Lines with the same title, channel, start and end merge, their days marked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/guide.h"
+
+// Which programmes go into the timetable.
+struct import_selection {
+  std::vector<std::string> channels;  // ids or display names, UTF-8; empty: every channel
+  std::vector<std::string> titles;    // parts of titles, UTF-8; empty: every title
+  long first_day = 0;                 // the local calendar date of the first day, in days since 1970-01-01
+  int days = 7;
+};
+
+// The local calendar date of a moment, in days since 1970-01-01.
+long local_day(std::time_t moment);
+
+// The day number of a calendar date, and whether it is one (2026-02-30 is not).
+bool calendar_day(int year, int month, int day, long& result);
+
+// The text with full-width ASCII and the ideographic space as ASCII, and
+// half-width katakana as full-width, so ＭＸ and MX compare equal.
+std::string fold_width(std::string_view utf8);
+
+// The text as one token of a kiro file: runs of ASCII white space become one
+// ideographic space (U+3000), none at either end; other control characters
+// are dropped. `fallback` when nothing is left.
+std::string guide_token(std::string_view utf8, std::string_view fallback);
+
+// A cheap first cut while the guide streams: a programme whose start lies
+// within a day of the selected days, so that a programme without a stop time
+// can still end where the next one on its channel starts.
+bool near_selected_days(const guide_programme& programme, const import_selection& selection);
+
+struct timetable_channel {
+  short number = 0;
+  std::string name;  // UTF-8 token
+};
+
+struct timetable_line {
+  std::string title;  // UTF-8 token
+  short channel = 0;
+  std::uint16_t days = 0;  // bit 0x01 Monday ... 0x40 Sunday
+  short start_hour = 0, start_minute = 0, start_second = 0;
+  short end_hour = 0, end_minute = 0, end_second = 0;
+};
+
+struct timetable {
+  std::vector<timetable_channel> channels;  // in guide order
+  std::vector<timetable_line> lines;        // by channel, start, end, title
+  std::size_t kept = 0;      // programmes of the selection that became part of a line
+  std::size_t unusable = 0;  // selected, but with no end after their start
+  std::vector<std::string> unmatched_channels;  // --channel texts that named no channel
+};
+
+// The channel names already numbered: the Shift_JIS name, its number.
+using existing_numbers = std::map<std::string, short>;
+
+// The timetable of the selected programmes. Channels are numbered from 1 in
+// guide order, except that a name in `existing` (compared in Shift_JIS) keeps
+// its number.
+timetable build_timetable(const guide& read, const import_selection& selection,
+                          const existing_numbers& existing);
+
+struct timetable_files {
+  std::string channels, programmes;  // the bytes of kiro.chn and kiro.prg
+  std::size_t replaced = 0;          // characters that became 〓
+};
+
+// The two files: Shift_JIS with CR LF, or UTF-8 with LF (and a byte-order
+// mark where kiro would otherwise take the file for Shift_JIS).
+timetable_files render_timetable(const timetable& table, bool utf8);

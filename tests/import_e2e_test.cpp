@@ -1,0 +1,267 @@
+// End-to-end tests: the real kiro-import on guides, and the real kiro on what it wrote.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <tuple>
+
+#include "e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One programme as the generated guide holds it, in Tokyo's wall-clock time:
+// the calendar day (0 = Monday 14 December 2026) and minutes from its midnight.
+struct planned {
+  int day;
+  int start, end;  // minutes; an end past 1440 is the next day
+  int channel;     // from 1
+  std::string title;
+};
+
+const char* const channel_names[] = {"総合", "教育", "BS1", "ＭＸ"};
+const char* const offsets[] = {"+0000", "+0900", "+0900", "-0500"};
+const int offset_minutes[] = {0, 540, 540, -300};
+const char* const titles[] = {"ニュース", "天気", "アニメ", "映画", "ドラマ", "Sports", "Talk Show", "料理"};
+
+// A week of four channels from 04:00 to past midnight, back to back. Weekdays
+// repeat one plan per channel, so series merge; Wednesday and the weekend vary.
+std::vector<planned> plan_week(unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<planned> week;
+  for (int channel = 1; channel <= 4; ++channel) {
+    std::vector<std::pair<int, std::string>> weekday_plan;
+    for (int day = 0; day < 7; ++day) {
+      const bool regular = day < 5 && day != 2 && !weekday_plan.empty();
+      std::vector<std::pair<int, std::string>> plan;
+      if (regular) {
+        plan = weekday_plan;
+      } else {
+        for (int minute = 4 * 60 + static_cast<int>(random() % 30); minute < 26 * 60;) {
+          const int length = 5 + static_cast<int>(random() % 24) * 5;
+          plan.emplace_back(length, titles[random() % std::size(titles)]);
+          minute += length;
+        }
+        if (day == 0) weekday_plan = plan;
+      }
+      int minute = 4 * 60 + (regular || day == 0 ? 0 : static_cast<int>(random() % 30));
+      for (const auto& [length, title] : plan) {
+        week.push_back({day, minute, minute + length, channel, title});
+        minute += length;
+        if (minute >= 26 * 60) break;
+      }
+    }
+  }
+  return week;
+}
+
+// An XMLTV time for day and minute in Tokyo, written at the channel's offset.
+std::string guide_time(int day, int minute, int channel) {
+  std::tm fields{};
+  fields.tm_year = 126;
+  fields.tm_mon = 11;
+  fields.tm_mday = 14 + day;
+  fields.tm_min = minute - 540 + offset_minutes[channel - 1];
+  const std::time_t moment = ::timegm(&fields);
+  std::tm shown{};
+  ::gmtime_r(&moment, &shown);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S ", &shown);
+  return text + std::string(offsets[channel - 1]);
+}
+
+std::string guide_of(const std::vector<planned>& week) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+  for (int c = 1; c <= 4; ++c)
+    xml += " <channel id=\"ch" + std::to_string(c) + ".example\"><display-name>" +
+           channel_names[c - 1] + "</display-name></channel>\n";
+  for (const auto& p : week)
+    xml += " <programme start=\"" + guide_time(p.day, p.start, p.channel) + "\" stop=\"" +
+           guide_time(p.day, p.end, p.channel) + "\" channel=\"ch" + std::to_string(p.channel) +
+           ".example\"><title lang=\"ja\">" + p.title +
+           "</title><desc lang=\"ja\">説明</desc></programme>\n";
+  return xml + "</tv>\n";
+}
+
+std::string padded(std::string bytes, std::size_t width) {
+  bytes.resize(std::max(bytes.size(), width), ' ');
+  return bytes;
+}
+
+std::string two_digits(int a, int b, int c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", a, b, c);
+  return text;
+}
+
+// What kiro must list on `day` at `now` seconds after midnight, worked out
+// from the plan: that day's programmes not yet ended, then the next day's
+// before 04:30 (the week wraps: after Sunday comes the plan's Monday).
+std::string expected_listing(const std::vector<planned>& week, int day, int now) {
+  static const char* const weekday[] = {"月", "火", "水", "木", "金", "土", "日"};
+  std::string out = expected_banner() + sjis("現在：26/12/" + std::to_string(14 + day) + "(" +
+                                             weekday[day] + ") " +
+                                             two_digits(now / 3600, now / 60 % 60, now % 60) + "\n");
+  using entry = std::tuple<int, int, int, int, std::string>;  // next day, start, end, channel, title
+  std::set<entry> entries;
+  for (planned p : week) {
+    // A programme after midnight belongs to its own calendar day; the week
+    // imported ends with Sunday, so what starts after Sunday's midnight is out.
+    const int carried = p.start / 1440;
+    p.day += carried;
+    p.start -= carried * 1440;
+    p.end -= carried * 1440;
+    if (p.day > 6) continue;
+    if (p.day == day && p.end * 60 > now) entries.insert({0, p.start, p.end, p.channel, p.title});
+    if (p.day == (day + 1) % 7 && p.start * 60 < 4 * 3600 + 30 * 60)
+      entries.insert({1, p.start, p.end, p.channel, p.title});
+  }
+  for (const auto& [next_day, start, end, channel, title] : entries) {
+    std::string token = title;
+    for (std::size_t at; (at = token.find(' ')) != std::string::npos;) token.replace(at, 1, "　");
+    out += padded(sjis(token), 40) + "(" + padded(sjis(channel_names[channel - 1]), 12) + ")" +
+           two_digits(start / 60 % 24, start % 60, 0) + "-" + two_digits(end / 60 % 24, end % 60, 0);
+    const bool coming = next_day == 1 || start * 60 >= now;
+    const int left = coming ? start * 60 - now + next_day * 86400 : end * 60 - now;
+    out += std::string(coming ? "\x1b[46m" : "\x1b[41m") +
+           two_digits(left / 3600, left / 60 % 60, left % 60) + "\x1b[0m\n";
+  }
+  return out;
+}
+
+// kiro-import copied beside a copy of kiro.
+struct import_setup {
+  installed kiro;
+  std::string importer;
+  import_setup() : importer(kiro.folder() + "/kiro-import") {
+    fs::copy_file(KIRO_IMPORT_BINARY, importer);
+  }
+  outcome import(std::vector<std::string> args, std::vector<std::string> env = {}) const {
+    launch how{importer, std::move(args), kiro.folder()};
+    how.now = "2026-12-16 12:00:00";
+    how.env = std::move(env);
+    how.env.push_back("TZ=Asia/Tokyo");
+    return run_program(how);
+  }
+};
+
+TEST(ImportEndToEnd, KiroListsWhatTheGuideSaysAcrossTheWeek) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const std::vector<planned> week = plan_week(seed);
+    import_setup setup;
+    setup.kiro.put("guide.xml", guide_of(week));
+    // No folder given: the files go beside the program.
+    const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.err.find(sjis("読んだ番組 " + std::to_string(week.size()))), std::string::npos);
+    for (int day = 0; day < 7; ++day)
+      for (const int now : {10 * 60, 3 * 3600 + 59 * 60 + 59, 4 * 3600 + 30 * 60, 12 * 3600 + 34 * 60 + 56,
+                            19 * 3600 + 30 * 60, 23 * 3600 + 59 * 60 + 59}) {
+        SCOPED_TRACE(testing::Message() << "day " << day << " at " << now);
+        launch how{setup.kiro.program, {}, setup.kiro.folder()};
+        how.now = "2026-12-" + std::to_string(14 + day) + " " +
+                  two_digits(now / 3600, now / 60 % 60, now % 60);
+        how.env = {"TZ=Asia/Tokyo"};
+        const outcome listed = run_program(how);
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_EQ(listed.err, "");
+        ASSERT_EQ(listed.out, expected_listing(week, day, now));
+      }
+  }
+}
+
+TEST(ImportEndToEnd, ReadsStandardInputGzipAndSaysWhereItWrote) {
+  import_setup setup;
+  temp_dir target;
+  const std::string week = std::string(KIRO_TEST_DATA) + "/import/week.xml";
+  launch how{"/bin/sh",
+             {"-c", "gzip -c \"$1\" | TZ=Asia/Tokyo LC_ALL=C.UTF-8 \"$2\" --from 2026-12-14 - \"$3\"",
+              "sh", week,
+              setup.importer, target.path()},
+             target.path()};
+  how.env = {"TZ=Asia/Tokyo", "LC_ALL=C.UTF-8"};
+  const outcome result = run_program(how);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_bytes(target.prefix() + "kiro.prg"),
+            read_bytes(std::string(KIRO_TEST_DATA) + "/import/week.prg"));
+  // In a UTF-8 locale the summary reads in UTF-8.
+  EXPECT_EQ(result.err, "チャンネル 4、読んだ番組 18、残した番組 17、書いた行 6、〓にした文字 1\n" +
+                            target.path() + "/ に kiro.chn と kiro.prg を書きました。\n");
+}
+
+TEST(ImportEndToEnd, BadGuidesAndAFolderItCannotWriteChangeNothing) {
+  const std::string week = read_bytes(std::string(KIRO_TEST_DATA) + "/import/week.xml");
+  const struct {
+    const char* what;
+    std::string guide;
+    bool read_only;
+    std::string message;
+  } cases[] = {
+      {"malformed", "<tv>\n <programme start=\"1\">\n</tv>\n", false,
+       "guide.xml:3:3: XML として正しくありません（mismatched tag）。何も書いていません。\n"},
+      {"truncated", week.substr(0, 1000), false, "guide.xml:"},
+      {"empty", "", false, "guide.xml:1:1: XML として正しくありません（no element found）。何も書いていません。\n"},
+      {"read-only folder", week, true, "書けません（Permission denied）。何も変えていません。\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    import_setup setup;
+    setup.kiro.put_example();
+    setup.kiro.put("guide.xml", c.guide);
+    const std::string chn = read_bytes(setup.kiro.folder() + "/kiro.chn");
+    const std::string prg = read_bytes(setup.kiro.folder() + "/kiro.prg");
+    std::vector<std::string> args = {"--from", "2026-12-14", "guide.xml"};
+    std::vector<std::string> env = {"LC_ALL=C.UTF-8"};
+    outcome result;
+    if (c.read_only) {
+      // Root writes anywhere: the run goes as an ordinary user, in a folder it may only read.
+      fs::permissions(setup.kiro.dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
+      ::chmod(setup.kiro.folder().c_str(), 0555);
+      launch how{"/usr/bin/setpriv", {}, setup.kiro.folder()};
+      if (::geteuid() == 0)
+        how.args = {"--reuid=65534", "--regid=65534", "--clear-groups", setup.importer};
+      else
+        how.program = setup.importer;
+      how.args.insert(how.args.end(), args.begin(), args.end());
+      // libfaketime cannot share its clock across users; the dates come from --from.
+      how.env = {"TZ=Asia/Tokyo", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
+      for (const std::string& option : sanitizer_env()) how.env.push_back(option);
+      how.env_alone = true;
+      result = run_program(how);
+      ::chmod(setup.kiro.folder().c_str(), 0755);
+    } else {
+      result = setup.import(args, env);
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(read_bytes(setup.kiro.folder() + "/kiro.chn"), chn);
+    EXPECT_EQ(read_bytes(setup.kiro.folder() + "/kiro.prg"), prg);
+    EXPECT_FALSE(fs::exists(setup.kiro.folder() + "/kiro.chn~"));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(setup.kiro.folder())) ++files;
+    EXPECT_EQ(files, 5u);  // kiro, kiro-import, the guide and the pair: nothing left behind
+  }
+}
+
+TEST(ImportEndToEnd, StatusTwoForAWrongCommandLine) {
+  import_setup setup;
+  const outcome result = setup.import({"--days", "x", "guide.xml"}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "kiro-import: --days は 1 から 366 までの数です: x\n"
+            "使いかた: kiro-import [オプション] 番組表 [フォルダ]（くわしくは kiro-import --help）\n");
+  EXPECT_FALSE(fs::exists(setup.kiro.folder() + "/kiro.chn"));
+}
+
+}  // namespace

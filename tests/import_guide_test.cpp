@@ -1,0 +1,144 @@
+// Tests of the XMLTV reader: times, titles, names, and where malformed XML stops.
+#include <gtest/gtest.h>
+
+#include "import/guide.h"
+
+namespace {
+
+constexpr std::time_t utc_2026_12_14_10_00 = 1797242400;  // Monday 10:00:00 UTC
+
+guide read_all(std::string_view text, std::size_t piece = 0) {
+  guide_reader reader;
+  if (piece == 0) {
+    EXPECT_FALSE(reader.feed(text, true));
+  } else {
+    for (std::size_t at = 0; at < text.size(); at += piece)
+      EXPECT_FALSE(reader.feed(text.substr(at, piece), false));
+    EXPECT_FALSE(reader.feed({}, true));
+  }
+  return reader.take();
+}
+
+TEST(GuideTime, ReadsTheFormsGuidesUse) {
+  const struct {
+    const char* text;
+    std::optional<std::time_t> moment;
+  } cases[] = {
+      {"20261214100000 +0000", utc_2026_12_14_10_00},
+      {"20261214190000 +0900", utc_2026_12_14_10_00},
+      {"20261214050000 -0500", utc_2026_12_14_10_00},
+      {"20261214153000 +0530", utc_2026_12_14_10_00},
+      {"20261214190000 +09:00", utc_2026_12_14_10_00},
+      {"20261214190000+0900", utc_2026_12_14_10_00},
+      {"202612141000", utc_2026_12_14_10_00},
+      {"20261214100000", utc_2026_12_14_10_00},
+      {"20261214100000 Z", utc_2026_12_14_10_00},
+      {"20261214100000 UTC", utc_2026_12_14_10_00},
+      {"20261214100030 +0000", utc_2026_12_14_10_00 + 30},
+      {"20261214", std::nullopt},
+      {"2026121410000", std::nullopt},
+      {"20261231250000 +0000", std::nullopt},
+      {"20260230100000 +0000", std::nullopt},
+      {"20261214100000 JST", std::nullopt},
+      {"20261214100000 +2400", std::nullopt},
+      {"20261214100000 +09", utc_2026_12_14_10_00 - 9 * 3600},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_guide_time(c.text), c.moment);
+  }
+}
+
+constexpr std::string_view small_guide =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<tv>\n"
+    " <channel id=\"a\"><display-name>総合</display-name><display-name>G</display-name></channel>\n"
+    " <channel id=\"b\"><icon src=\"x\"/></channel>\n"
+    " <channel id=\"a\"><display-name>again</display-name></channel>\n"
+    " <programme start=\"20261214190000 +0900\" stop=\"20261214195400 +0900\" channel=\"a\">\n"
+    "  <title lang=\"en\">News</title><title lang=\"ja\">ニュース</title>\n"
+    "  <desc lang=\"ja\"><![CDATA[長い説明]]></desc><credits><actor>x</actor></credits>\n"
+    " </programme>\n"
+    " <programme start=\"20261214200000 +0900\" channel=\"c\">"
+    "<title lang=\"en\">First</title><title lang=\"de\">Zweite</title></programme>\n"
+    " <programme start=\"bad\" channel=\"a\"><title>lost</title></programme>\n"
+    " <programme start=\"20261214210000 +0900\" channel=\"a\"><title lang=\"ja-JP\">A &amp; B</title></programme>\n"
+    "</tv>\n";
+
+TEST(GuideReader, KeepsChannelsTitlesAndTimesInAnyPieces) {
+  for (const std::size_t piece : {0, 1, 7, 4096}) {
+    SCOPED_TRACE(piece);
+    const guide read = read_all(small_guide, piece);
+    ASSERT_EQ(read.channels.size(), 3u);
+    EXPECT_EQ(read.channels[0].id, "a");
+    EXPECT_EQ(read.channels[0].display_names, (std::vector<std::string>{"総合", "G"}));
+    EXPECT_EQ(read.channels[1].id, "b");
+    EXPECT_TRUE(read.channels[1].display_names.empty());
+    EXPECT_EQ(read.channels[2].id, "c");  // named only by a programme
+    EXPECT_EQ(read.programmes_read, 4u);
+    EXPECT_EQ(read.bad_times, 1u);
+    ASSERT_EQ(read.programmes.size(), 3u);
+    EXPECT_EQ(read.programmes[0].title, "ニュース");
+    EXPECT_EQ(read.programmes[0].channel, 0u);
+    EXPECT_EQ(read.programmes[0].start, utc_2026_12_14_10_00);
+    EXPECT_EQ(read.programmes[0].stop, utc_2026_12_14_10_00 + 54 * 60);
+    EXPECT_EQ(read.programmes[1].title, "First");
+    EXPECT_EQ(read.programmes[1].channel, 2u);
+    EXPECT_FALSE(read.programmes[1].stop);
+    EXPECT_EQ(read.programmes[2].title, "A & B");
+  }
+}
+
+TEST(GuideReader, AFilterDecidesWhatIsKept) {
+  guide_reader reader([](const guide_programme& p) { return p.title != "ニュース"; });
+  ASSERT_FALSE(reader.feed(small_guide, true));
+  const guide read = reader.take();
+  EXPECT_EQ(read.programmes_read, 4u);
+  ASSERT_EQ(read.programmes.size(), 2u);
+  EXPECT_EQ(read.programmes[0].title, "First");
+}
+
+TEST(GuideReader, NamesWhereTheXmlGoesWrong) {
+  const struct {
+    const char* text;
+    unsigned long line, column;
+    bool not_xmltv;
+  } cases[] = {
+      {"<tv>\n <channel id=\"a\">\n</tv>\n", 3, 3, false},  // mismatched tag
+      {"<tv>\n <programme start=\"1\" channel=\"a\"><title>x</ti", 2, 43, false},  // truncated: where the cut token starts
+      {"", 1, 1, false},                                       // nothing at all
+      {"<tv><a b='1' b='2'/></tv>", 1, 14, false},             // attribute twice
+      {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><tv/>", 1, 31, false},
+      {"<html><body/></html>", 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    guide_reader reader;
+    const auto problem = reader.feed(c.text, true);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->line, c.line);
+    EXPECT_EQ(problem->column, c.column);
+    EXPECT_EQ(problem->not_xmltv, c.not_xmltv);
+    EXPECT_FALSE(problem->what.empty());
+  }
+}
+
+TEST(GuideReader, ReadsTheEncodingsTheParserKnows) {
+  // "Café" in ISO-8859-1 and in UTF-16 both come out as UTF-8.
+  const std::string latin1 =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tv><programme start=\"202612141000\" "
+      "channel=\"a\"><title>Caf\xe9</title></programme></tv>";
+  std::string utf16 = "\xff\xfe";
+  for (const char c : std::string("<tv><programme start=\"202612141000\" channel=\"a\"><title>Caf"))
+    utf16 += std::string{c, '\0'};
+  utf16 += std::string("\xe9\0", 2);
+  for (const char c : std::string("</title></programme></tv>")) utf16 += std::string{c, '\0'};
+  for (const auto& text : {latin1, utf16}) {
+    const guide read = read_all(text);
+    ASSERT_EQ(read.programmes.size(), 1u);
+    EXPECT_EQ(read.programmes[0].title, "Caf\xc3\xa9");
+  }
+}
+
+}  // namespace
