@@ -1,6 +1,9 @@
 // Run control - the fixed run sequence and its single error path.
 #include "run/run.h"
 
+#include <tuple>
+#include <utility>
+
 #include "listing/day_list.h"
 #include "listing/listing.h"
 #include "run/banner.h"
@@ -31,6 +34,15 @@ int report_failure(error_code code, output_sink& out, output_sink& err) {
   return 1;
 }
 
+// Keeps what a run loaded until the process ends, when the system drops it all
+// at once: freeing megabytes of tables block by block first only costs time.
+// Each run lets go of what the one before it kept.
+template <class... Parts>
+void keep_until_exit(Parts&&... parts) {
+  static auto* const kept = new std::tuple<std::decay_t<Parts>...>();
+  *kept = {std::forward<Parts>(parts)...};
+}
+
 }  // namespace
 
 int run(const std::optional<std::string>& data_directory, const local_clock& clock,
@@ -42,14 +54,15 @@ int run(const std::optional<std::string>& data_directory, const local_clock& clo
   try {
     // No folder for the files is the channel list's failure to open.
     if (!data_directory) fatal_error(ERR_CHANNEL_OPEN);
-    const auto channels = load_channels(*data_directory + "kiro.chn");
+    auto channels = load_channels(*data_directory + "kiro.chn");
     stop_on_error(channels, ERR_CHANNEL_OPEN, ERR_CHANNEL_READ);
     stage = ERR_PROGRAMME_READ;
-    const auto programmes = load_programmes(*data_directory + "kiro.prg");
+    auto programmes = load_programmes(*data_directory + "kiro.prg");
     stop_on_error(programmes, ERR_PROGRAMME_OPEN, ERR_PROGRAMME_READ);
     stage = ERR_OUTPUT_WRITE;
-    const day_list days = build_day_list(programmes.table, clock);
+    day_list days = build_day_list(programmes.table, clock);
     show_day_list(days, channels.table, clock, out, options);
+    keep_until_exit(std::move(days), std::move(programmes), std::move(channels));
     // A listing lost to a closed or full output is a failure, not a run.
     if (!out.flush()) fatal_error(ERR_OUTPUT_WRITE);
   } catch (const fatal& failure) {

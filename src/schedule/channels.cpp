@@ -12,16 +12,25 @@ std::size_t index_of(short number) { return static_cast<std::size_t>(number + 32
 // The shortest record line: a digit, a space, a byte of name and LF.
 constexpr std::size_t shortest_channel_record = 4;
 
+// The usual line, read in one quick pass; false sends it to the careful one.
+bool read_quickly(std::string_view line, channel_entry& entry) {
+  quick_fields fields(line);
+  if (!fields.number(entry.number, true)) return false;
+  fields.space();
+  return fields.token(entry.name);
+}
+
 }  // namespace
 
 std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry) {
+  if (read_quickly(line, entry)) return std::nullopt;
   field_scanner fields(line);
   fields.space();
   const std::size_t number_at = fields.offset();
   switch (fields.scan_number(entry.number)) {
     case field_scanner::number_result::ok: break;
     case field_scanner::number_result::none:
-      if (fields.rest().empty() && number_at == line.size())
+      if (fields.at_end() && number_at == line.size())
         return line_fault{problem_code::blank_line, 0, 0};
       return line_fault{problem_code::number_missing, number_at, token_length(fields.rest())};
     case field_scanner::number_result::out_of_range:

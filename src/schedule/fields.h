@@ -1,13 +1,17 @@
 // Schedule files - reading the fields of a record line.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // White space is ASCII's alone: space, tab, LF, VT, FF and CR.
 inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The length of the run of bytes at the start of `text` up to its first white space.
+// The length of the run of bytes at the start of `text` up to its first white
+// space or NUL.
 std::size_t token_length(std::string_view text);
 
 // Reads a line the way the C library's scanf reads "%d", "%s", white space and
@@ -19,8 +23,9 @@ std::size_t token_length(std::string_view text);
 // over its line.
 class field_scanner {
  public:
-  explicit field_scanner(std::string_view line)
-      : rest_(line.substr(0, line.find('\0'))), size_(rest_.size()) {}
+  // A NUL ends the text where the scan meets it, so the line is not searched
+  // for one first.
+  explicit field_scanner(std::string_view line) : rest_(line), size_(line.size()) {}
 
   enum class number_result { ok, none, out_of_range };
 
@@ -71,12 +76,86 @@ class field_scanner {
     while (!rest_.empty() && is_ascii_space(rest_.front())) rest_.remove_prefix(1);
   }
 
+  // Whether the line's text has ended: its end, or a NUL.
+  bool at_end() const { return rest_.empty() || rest_.front() == '\0'; }
+
   // How far into the line the scan has gone, in bytes.
   std::size_t offset() const { return size_ - rest_.size(); }
-  // What is left of the line's text (before any NUL).
+  // What is left of the line (a NUL in it ends its text).
   std::string_view rest() const { return rest_; }
 
  private:
   std::string_view rest_;
   std::size_t size_;
+};
+
+// The usual shape of a record line, read fast: each field where a plain line
+// has it, the numbers bare digits. Whatever it does not take goes to
+// field_scanner, which takes everything scanf would; what this one takes, that
+// one takes the same way, so the two never disagree on a line.
+class quick_fields {
+ public:
+  explicit quick_fields(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
+
+  // A run of bytes above 0x20 that white space or the line's end ends (not NUL
+  // or another control byte, which the careful path decides).
+  bool token(std::string_view& value) {
+    const char* const start = at_;
+    // Eight bytes at a time while none is 0x20 or below; the first such byte
+    // is then the lowest that the test marks.
+    constexpr std::uint64_t ones = 0x0101010101010101, high_bits = 0x8080808080808080;
+    while (end_ - at_ >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at_, sizeof word);
+      const std::uint64_t low = (word - ones * 0x21) & ~word & high_bits;
+      if (low != 0) {
+        at_ += std::countr_zero(low) / 8;
+        break;
+      }
+      at_ += 8;
+    }
+    while (at_ != end_ && static_cast<unsigned char>(*at_) > 0x20) ++at_;
+    if (at_ == start || (at_ != end_ && !is_ascii_space(*at_))) return false;
+    value = std::string_view(start, static_cast<std::size_t>(at_ - start));
+    return true;
+  }
+
+  void space() {
+    while (at_ != end_ && is_ascii_space(*at_)) ++at_;
+  }
+
+  // A number of up to five digits, with a sign when `signed_ok`; more digits
+  // go to the careful path.
+  bool number(short& value, bool signed_ok) {
+    // Two digits, as nearly every time is written.
+    if (end_ - at_ >= 3 && is_digit(at_[0]) && is_digit(at_[1]) && !is_digit(at_[2])) {
+      value = static_cast<short>((at_[0] - '0') * 10 + (at_[1] - '0'));
+      at_ += 2;
+      return true;
+    }
+    bool negative = false;
+    if (signed_ok && at_ != end_ && (*at_ == '-' || *at_ == '+')) negative = *at_++ == '-';
+    int magnitude = 0, digits = 0;
+    while (at_ != end_ && *at_ >= '0' && *at_ <= '9' && digits < 6) {
+      magnitude = magnitude * 10 + (*at_++ - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits == 6) return false;
+    const int signed_value = negative ? -magnitude : magnitude;
+    if (signed_value < -32768 || signed_value > 32767) return false;
+    value = static_cast<short>(signed_value);
+    return true;
+  }
+
+  bool literal(char c) {
+    if (at_ == end_ || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+
+ private:
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+  const char* at_;
+  const char* end_;
 };

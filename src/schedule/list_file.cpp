@@ -68,21 +68,37 @@ list_problem problem_at(problem_code code, std::size_t line_number, std::string_
 }
 
 std::size_t list_end_finder::operator()(std::string_view bytes) {
-  if (line_start_ == 0 && bytes.starts_with(utf8_bom)) line_start_ = utf8_bom.size();
+  if (search_from_ == 0 && bytes.starts_with(utf8_bom)) data_start_ = search_from_ = utf8_bom.size();
   // Ctrl-Z ends the data wherever it stands; only a marker line before it counts.
   const void* ctrl_z =
       std::memchr(bytes.data() + ctrl_z_from_, '\x1a', bytes.size() - ctrl_z_from_);
   const std::size_t data_end =
       ctrl_z == nullptr ? bytes.size() : static_cast<const char*>(ctrl_z) - bytes.data();
   ctrl_z_from_ = bytes.size();
-  while (line_start_ < data_end) {
-    const void* newline = std::memchr(bytes.data() + line_start_, '\n', data_end - line_start_);
-    if (newline == nullptr) break;
-    const std::size_t line_end = static_cast<const char*>(newline) - bytes.data();
-    std::string_view line = bytes.substr(line_start_, line_end - line_start_);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    line_start_ = line_end + 1;
-    if (line == ";END") return line_start_;
+  // A timetable holds few semicolons, so the search goes from one to the next
+  // rather than line by line.
+  while (search_from_ < data_end) {
+    const void* found = std::memchr(bytes.data() + search_from_, ';', data_end - search_from_);
+    if (found == nullptr) {
+      search_from_ = data_end;
+      break;
+    }
+    const std::size_t at = static_cast<const char*>(found) - bytes.data();
+    const bool starts_line = at == data_start_ || bytes[at - 1] == '\n';
+    const std::string_view after = bytes.substr(at, data_end - at);
+    if (starts_line) {
+      if (after.starts_with(";END\n")) return at + 5;
+      if (after.starts_with(";END\r\n")) return at + 6;
+      // A line cut short by the bytes read so far may still be the marker:
+      // look again when more come.
+      const bool may_be_marker = std::string_view(";END\r\n").starts_with(after) ||
+                                 std::string_view(";END\n").starts_with(after);
+      if (may_be_marker && ctrl_z == nullptr) {
+        search_from_ = at;
+        break;
+      }
+    }
+    search_from_ = at + 1;
   }
   return ctrl_z == nullptr ? std::string_view::npos : data_end;
 }

@@ -54,7 +54,8 @@ class list_end_finder {
   std::size_t operator()(std::string_view bytes_so_far);
 
  private:
-  std::size_t line_start_ = 0;  // the first line not yet seen whole
+  std::size_t data_start_ = 0;   // after a byte-order mark
+  std::size_t search_from_ = 0;  // where the search for the marker goes on
   std::size_t ctrl_z_from_ = 0;  // where the search for Ctrl-Z goes on
 };
 

@@ -14,17 +14,40 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
+// The usual line, read in one quick pass; false sends it to the careful one.
+bool read_quickly(std::string_view line, programme_entry& entry) {
+  quick_fields fields(line);
+  std::string_view mask;
+  if (!fields.token(entry.title)) return false;
+  fields.space();
+  if (!fields.number(entry.channel, true)) return false;
+  fields.space();
+  if (!fields.token(mask)) return false;
+  fields.space();
+  if (!(fields.number(entry.start_hour, false) && fields.literal(':') &&
+        fields.number(entry.start_minute, false) && fields.literal(':') &&
+        fields.number(entry.start_second, false) && fields.literal('-') &&
+        fields.number(entry.end_hour, false) && fields.literal(':') &&
+        fields.number(entry.end_minute, false) && fields.literal(':') &&
+        fields.number(entry.end_second, false)))
+    return false;
+  entry.days = parse_day_mask(mask);
+  return true;
+}
+
 }  // namespace
 
 std::uint16_t parse_day_mask(std::string_view token) {
-  std::uint16_t mask = 0;
-  for (std::size_t position = 0; position < token.size() && position < 16; ++position)
-    if (token[position] == 'o') mask |= static_cast<std::uint16_t>(1u << position);
-  return mask;
+  unsigned mask = 0;
+  const std::size_t positions = token.size() < 16 ? token.size() : 16;
+  for (std::size_t position = 0; position < positions; ++position)
+    mask |= static_cast<unsigned>(token[position] == 'o') << position;
+  return static_cast<std::uint16_t>(mask);
 }
 
 std::optional<line_fault> parse_programme_line(std::string_view line, programme_entry& entry,
                                                programme_layout* layout) {
+  if (layout == nullptr && read_quickly(line, entry)) return std::nullopt;
   field_scanner fields(line);
   programme_layout at;
   fields.space();
@@ -49,7 +72,7 @@ std::optional<line_fault> parse_programme_line(std::string_view line, programme_
   at.days_length = mask.size();
   fields.space();
   const std::size_t times_at = fields.offset();
-  if (fields.rest().empty()) return line_fault{problem_code::time_missing, times_at, 0};
+  if (fields.at_end()) return line_fault{problem_code::time_missing, times_at, 0};
   const std::size_t times_length = token_length(fields.rest());
   short* const values[6] = {&entry.start_hour, &entry.start_minute, &entry.start_second,
                             &entry.end_hour,   &entry.end_minute,   &entry.end_second};
