@@ -38,10 +38,11 @@ bool is_sjis_lead(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
+// Stops at the first byte that is not: a Japanese title stops at its first.
 bool is_printable_ascii(std::string_view text) {
-  bool printable = true;
-  for (const char c : text) printable &= c >= 0x20 && c < 0x7f;  // no branch per byte
-  return printable;
+  for (const char c : text)
+    if (c < 0x20 || c >= 0x7f) return false;
+  return true;
 }
 
 char* put(char* at, std::string_view text) {

@@ -1,10 +1,12 @@
 // Platform layer - the table of how a terminal shows each Shift_JIS character.
 #include "platform/console.h"
 
+#include <new>
+
 namespace {
 
-// One entry per byte, then one per lead byte (60 of them) and second byte.
-constexpr std::size_t table_size = 256 + 60 * 256;
+// Every byte and every pair of bytes.
+constexpr std::size_t table_size = 65536;
 
 // Where an ESC sequence that starts at `text[0]` ends: ESC '[', parameter and
 // intermediate bytes, one final byte. A lone ESC is a sequence of its own.
@@ -18,7 +20,10 @@ std::size_t escape_length(std::string_view text) {
 }  // namespace
 
 // Zeroed, so every entry starts "not converted yet".
-terminal_charset::terminal_charset() : table_(new glyph[table_size]()) {}
+terminal_charset::terminal_charset()
+    : table_(static_cast<glyph*>(std::calloc(table_size, sizeof(glyph)))) {
+  if (!table_) throw std::bad_alloc();
+}
 
 bool terminal_charset::keeps_printable_ascii() {
   if (keeps_ascii_ < 0) {

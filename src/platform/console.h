@@ -2,10 +2,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+// What each byte can be in Shift_JIS: a lead byte (0x81 to 0x9F, 0xE0 to
+// 0xFC), a trail byte (0x40 to 0x7E, 0x80 to 0xFC), or both.
+enum : unsigned char { sjis_lead_byte = 1, sjis_trail_byte = 2 };
+inline constexpr struct sjis_byte_kinds {
+  unsigned char kind[256];
+  constexpr sjis_byte_kinds() : kind() {
+    for (int b = 0; b < 256; ++b)
+      kind[b] = static_cast<unsigned char>(
+          (((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) ? sjis_lead_byte : 0) |
+          (((b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc)) ? sjis_trail_byte : 0));
+  }
+} sjis_byte_kind{};
 
 // How a terminal that expects another character set than Shift_JIS shows each
 // Shift_JIS character: its bytes in that set (〓, or '?' where the set has
@@ -28,14 +42,12 @@ class terminal_charset {
   const glyph& of(const char* text, std::size_t size, std::size_t& length) {
     const auto lead = static_cast<unsigned char>(text[0]);
     const auto trail = static_cast<unsigned char>(size >= 2 ? text[1] : 0);
-    const bool pair = ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) &&
-                      ((trail >= 0x40 && trail <= 0x7e) || (trail >= 0x80 && trail <= 0xfc));
+    const bool pair = (sjis_byte_kind.kind[lead] & sjis_lead_byte) &&
+                      (sjis_byte_kind.kind[trail] & sjis_trail_byte);
     length = pair ? 2 : 1;
-    // One entry per byte, then a row of 256 per lead byte (0x81 to 0x9F, 0xE0 to 0xFC).
-    const std::size_t index =
-        pair ? 256 + static_cast<std::size_t>(lead <= 0x9f ? lead - 0x81 : lead - 0xe0 + 31) * 256 + trail
-             : lead;
-    glyph& entry = table_[index];
+    // A byte alone is its own index, a pair lead * 256 + trail: every lead is
+    // above 0x80, so the two never meet.
+    glyph& entry = table_[pair ? std::size_t{lead} << 8 | trail : lead];
     if (entry.size == 0) entry = make(std::string_view(text, length));
     return entry;
   }
@@ -54,7 +66,12 @@ class terminal_charset {
   virtual glyph make(std::string_view character) = 0;
 
  private:
-  std::unique_ptr<glyph[]> table_;
+  struct free_table {
+    void operator()(glyph* table) const { std::free(table); }
+  };
+  // 65,536 entries, from calloc: the system's pages come zeroed, so only the
+  // rows the text reaches cost memory.
+  std::unique_ptr<glyph[], free_table> table_;
   int keeps_ascii_ = -1;  // -1: not known yet
 };
 
