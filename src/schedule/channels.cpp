@@ -14,7 +14,8 @@ constexpr std::size_t shortest_channel_record = 4;
 
 }  // namespace
 
-std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry) {
+std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry,
+                                             channel_layout* layout) {
   field_scanner fields(line);
   fields.space();
   const std::size_t number_at = fields.offset();
@@ -30,6 +31,7 @@ std::optional<line_fault> parse_channel_line(std::string_view line, channel_entr
   fields.space();
   const std::size_t name_at = fields.offset();
   if (!fields.token(entry.name)) return line_fault{problem_code::name_missing, name_at, 0};
+  if (layout != nullptr) *layout = {number_at, name_at};
   return std::nullopt;
 }
 
@@ -40,7 +42,10 @@ loaded_list<channel_table> parse_channels(const list_text& text, report_mode mod
   channel_table& table = loaded.table;
   table.text = text.storage;
   parsed_list<channel_entry> list =
-      parse_list<channel_entry>(text.text, mode, shortest_channel_record, parse_channel_line);
+      parse_list<channel_entry>(text.text, mode, shortest_channel_record,
+                                [](std::string_view line, channel_entry& entry) {
+                                  return parse_channel_line(line, entry);
+                                });
   table.entries = std::move(list.entries);
   loaded.problems = std::move(list.problems);
   loaded.lines = std::move(list.lines);
