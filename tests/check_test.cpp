@@ -180,8 +180,8 @@ TEST(Check, ArgumentsGiveTheirStatus) {
   } cases[] = {
       {{"--version"}, 0, "kiro-check (KIRO.EXE) Ver 0.13\n", ""},
       {{"--help"}, 0, "使い方: kiro-check [フォルダ]\n", ""},
-      {{folder}, 0, "確かめるフォルダ: " + folder + "/\n", ""},
-      {{"--", folder}, 0, "確かめるフォルダ: " + folder + "/\n", ""},
+      {{folder}, 0, "確かめるフォルダ: " + folder, ""},
+      {{"--", folder}, 0, "確かめるフォルダ: " + folder, ""},
       {{folder + "/missing"}, 1, "kiro.chn: エラー", ""},
       {{"-x"}, 2, "", "kiro-check: 知らないオプションです: 「-x」\n使い方: kiro-check [フォルダ]"},
       {{folder, "--verbose"}, 2, "", "kiro-check: 知らないオプションです: 「--verbose」"},
