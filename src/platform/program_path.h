@@ -33,3 +33,8 @@ std::optional<std::string> path_entry_holding(std::string_view name);
 // name: that of the kiro found on PATH, or else the folder of the companion
 // program started as `argv0` (data_directory's rule).
 std::optional<std::string> timetable_directory(const char* argv0);
+
+// A folder named on the command line, as a prefix for the data-file names: the
+// argument in the system's path form (on Windows converted from the ANSI code
+// page to UTF-8), with a separator added unless it ends in one.
+std::string folder_argument(const char* argument);

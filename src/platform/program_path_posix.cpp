@@ -98,3 +98,10 @@ std::optional<std::string> timetable_directory(const char* argv0) {
   if (auto entry = path_entry_holding("kiro")) return entry;
   return data_directory(argv0);
 }
+
+std::string folder_argument(const char* argument) {
+  std::string folder = argument;
+  if (folder.empty()) return "./";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}

@@ -22,8 +22,9 @@ bool read_quickly(std::string_view line, channel_entry& entry) {
 
 }  // namespace
 
-std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry) {
-  if (read_quickly(line, entry)) return std::nullopt;
+std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry,
+                                             channel_layout* layout) {
+  if (layout == nullptr && read_quickly(line, entry)) return std::nullopt;
   field_scanner fields(line);
   fields.space();
   const std::size_t number_at = fields.offset();
@@ -39,6 +40,7 @@ std::optional<line_fault> parse_channel_line(std::string_view line, channel_entr
   fields.space();
   const std::size_t name_at = fields.offset();
   if (!fields.token(entry.name)) return line_fault{problem_code::name_missing, name_at, 0};
+  if (layout != nullptr) *layout = {number_at, name_at};
   return std::nullopt;
 }
 
@@ -49,7 +51,10 @@ loaded_list<channel_table> parse_channels(const list_text& text, report_mode mod
   channel_table& table = loaded.table;
   table.text = text.storage;
   parsed_list<channel_entry> list =
-      parse_list<channel_entry>(text.text, mode, shortest_channel_record, parse_channel_line);
+      parse_list<channel_entry>(text.text, mode, shortest_channel_record,
+                                [](std::string_view line, channel_entry& entry) {
+                                  return parse_channel_line(line, entry);
+                                });
   table.entries = std::move(list.entries);
   loaded.problems = std::move(list.problems);
   loaded.lines = std::move(list.lines);

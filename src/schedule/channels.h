@@ -31,9 +31,16 @@ struct channel_table {
   std::vector<std::uint16_t> first_with_number;
 };
 
+// Where the fields of a channel line stand, in bytes from its start.
+struct channel_layout {
+  std::size_t number = 0, name = 0;
+};
+
 // Parses one record line ("%d %s"). Gives what was wrong when the line does
-// not give both a 16-bit number and a name.
-std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry);
+// not give both a 16-bit number and a name. With `layout`, also notes where
+// each field stands.
+std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry,
+                                             channel_layout* layout = nullptr);
 
 // Builds the table, with its index by number, from a channel list's text. A
 // malformed record line, or too many records, is an error in the problems;

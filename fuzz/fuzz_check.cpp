@@ -1,0 +1,120 @@
+// Fuzz target - the checker on both files, against the loaders kiro stops at.
+//
+// An input is the bytes of kiro.chn, the separator line "--kiro.prg--", and
+// the bytes of kiro.prg, as the run target takes them after its header.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "check/check.h"
+#include "schedule/channels.h"
+#include "schedule/programmes.h"
+#include "schedule/warnings.h"
+
+namespace {
+
+constexpr std::string_view separator = "\n--kiro.prg--\n";
+
+struct string_sink final : output_sink {
+  std::string text;
+  void write(std::string_view bytes) override { text.append(bytes); }
+};
+
+// One folder for the whole session, on tmpfs when there is one.
+struct scratch_folder {
+  std::string path;
+  scratch_folder() {
+    std::string pattern =
+        (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
+        "/kiro-check-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path = pattern + "/";
+  }
+  ~scratch_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+void put(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) std::abort();
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done <= 0) std::abort();
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  ::close(fd);
+}
+
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+list_text text_of(std::string_view bytes) {
+  const auto storage = std::make_shared<const std::string>(bytes);
+  return list_text_of(storage, *storage);
+}
+
+// Every warning is one: on a line the loader took (or of the whole file), at
+// a column inside that line, its found text part of the file.
+template <class Loaded>
+void require_sound(const std::vector<list_problem>& warnings, const Loaded& loaded,
+                   std::string_view text) {
+  std::size_t previous = 0;
+  for (const list_problem& warning : warnings) {
+    require(level_of(warning.code) == problem_level::warning);
+    if (warning.line == 0) {
+      require(warning.code == problem_code::marker_missing && !loaded.has_marker);
+      continue;
+    }
+    require(warning.line >= previous);
+    previous = warning.line;
+    bool taken = false;
+    for (const std::size_t line : loaded.lines) taken = taken || line == warning.line;
+    require(taken && warning.column >= 1);
+    require(warning.found.empty() || text.find(warning.found) != std::string_view::npos);
+    require(warning.earlier_line < warning.line);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view files(reinterpret_cast<const char*>(data), size);
+  const auto split = files.find(separator);
+  const list_text chn = text_of(files.substr(0, split));
+  const list_text prg = text_of(
+      split == std::string_view::npos ? std::string_view{} : files.substr(split + separator.size()));
+
+  const auto channels = parse_channels(chn, report_mode::all_errors);
+  const auto programmes = parse_programmes(prg, report_mode::all_errors);
+  // The checker fails a file exactly when kiro's own reading of it stops.
+  require(channels.problems.has_error() ==
+          parse_channels(chn, report_mode::first_error).problems.has_error());
+  require(programmes.problems.has_error() ==
+          parse_programmes(prg, report_mode::first_error).problems.has_error());
+
+  require_sound(channel_warnings(chn.text, channels), channels, chn.text);
+  const channel_table* table = channels.problems.has_error() ? nullptr : &channels.table;
+  require_sound(programme_warnings(prg.text, programmes, table), programmes, prg.text);
+
+  // The whole report, from the files: its status is the loaders' verdict, and
+  // every line ends in a newline.
+  static const scratch_folder folder;
+  put(folder.path + "kiro.chn", files.substr(0, split));
+  put(folder.path + "kiro.prg", split == std::string_view::npos
+                                    ? std::string_view{}
+                                    : files.substr(split + separator.size()));
+  string_sink out;
+  const int status = check_folder(folder.path, out);
+  require(status == (channels.problems.has_error() || programmes.problems.has_error() ? 1 : 0));
+  require(!out.text.empty() && out.text.back() == '\n');
+  return 0;
+}

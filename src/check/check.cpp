@@ -1,0 +1,183 @@
+// kiro-check - checking a timetable with kiro's own loaders, and the program around it.
+#include "check/check.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "check/messages.h"
+#include "platform/encoding.h"
+#include "platform/program_path.h"
+#include "platform/utf8.h"
+#include "schedule/channels.h"
+#include "schedule/programmes.h"
+#include "schedule/warnings.h"
+
+namespace {
+
+std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
+
+// A path as the terminal should show it. Paths are bytes; one that reads as
+// UTF-8 beyond ASCII (a Linux name typed in a UTF-8 terminal, any name on
+// Windows) is shown through Shift_JIS like every other text, one that does not
+// is taken for Shift_JIS already.
+std::string shown_path(std::string_view path) {
+  bool wide = false;
+  for (std::string_view rest = path; !rest.empty();) {
+    char32_t code = 0;
+    const std::size_t length = utf8_char(rest, code);
+    if (length == 0) return std::string(path);
+    wide = wide || length > 1;
+    rest.remove_prefix(length);
+  }
+  return wide ? sjis_of(path) : std::string(path);
+}
+
+// Found text quoted from the file: a control character in it (ESC above all)
+// would act on the terminal, so it is shown as ^ and a letter. Shift_JIS trail
+// bytes are never below 0x40, so no character is cut.
+std::string quoted(std::string_view found) {
+  std::string text = sjis_of("「");
+  for (const char c : found) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      text += '^';
+      text += static_cast<char>(byte ^ 0x40);
+    } else {
+      text += c;
+    }
+  }
+  return text + sjis_of("」");
+}
+
+// One file's problems, errors and warnings together, in line order.
+struct file_report {
+  std::vector<list_problem> problems;
+  std::size_t errors = 0, warnings = 0;  // all of them, shown or not
+  std::size_t errors_unshown = 0;        // those the loader only counted
+};
+
+file_report report_of(const problem_list& loaded, std::vector<list_problem> warnings) {
+  file_report report;
+  report.problems = loaded.items;
+  report.errors_unshown = loaded.unreported;
+  report.warnings = warnings.size();
+  for (list_problem& warning : warnings) report.problems.push_back(std::move(warning));
+  // A problem of the file as a whole that is a warning (no end marker) is about
+  // its end, so it comes last.
+  const auto place = [](const list_problem& p) {
+    return p.line == 0 && level_of(p.code) == problem_level::warning
+               ? std::numeric_limits<std::size_t>::max()
+               : p.line;
+  };
+  std::stable_sort(report.problems.begin(), report.problems.end(),
+                   [&](const list_problem& a, const list_problem& b) {
+                     if (place(a) != place(b)) return place(a) < place(b);
+                     return a.column < b.column;
+                   });
+  for (const list_problem& problem : loaded.items)
+    if (level_of(problem.code) == problem_level::error) ++report.errors;
+  report.errors += loaded.unreported;
+  return report;
+}
+
+// "FILE:LINE:COLUMN: 警告: what it means: 「found」", line and column left out
+// where the problem has none.
+std::string diagnostic(const std::string& file, const list_problem& problem) {
+  std::string line = file;
+  if (problem.line != 0) {
+    line += ':' + std::to_string(problem.line);
+    if (problem.column != 0) line += ':' + std::to_string(problem.column);
+  }
+  line += ": " + sjis_of(level_word(level_of(problem.code))) + ": " +
+          sjis_of(problem_text(problem));
+  if (!problem.found.empty()) line += ": " + quoted(problem.found);
+  return line + '\n';
+}
+
+void write_report(const std::string& file, const file_report& report, output_sink& out) {
+  const std::size_t shown = std::min(report.problems.size(), max_reported_problems);
+  for (std::size_t i = 0; i < shown; ++i) out.write(diagnostic(file, report.problems[i]));
+  std::size_t errors_left = report.errors_unshown, warnings_left = 0;
+  for (std::size_t i = shown; i < report.problems.size(); ++i)
+    ++(level_of(report.problems[i].code) == problem_level::error ? errors_left : warnings_left);
+  if (errors_left + warnings_left > 0)
+    out.write(file + ": " + sjis_of(more_problems_line(errors_left, warnings_left)) + '\n');
+}
+
+bool is_option(std::string_view argument) {
+  return argument.size() > 1 && argument.front() == '-';
+}
+
+}  // namespace
+
+int check_folder(const std::string& folder, output_sink& out) {
+  const std::string shown_folder = shown_path(folder);
+  out.write(sjis_of(folder_label()) + shown_folder + '\n');
+  const std::string chn_name = shown_folder + "kiro.chn", prg_name = shown_folder + "kiro.prg";
+
+  // Read as kiro reads them: the same loaders, every error kept.
+  const list_text chn_text = read_list_text(folder + "kiro.chn");
+  const auto channels = parse_channels(chn_text, report_mode::all_errors);
+  const file_report chn =
+      report_of(channels.problems, channel_warnings(chn_text.text, channels));
+  write_report(chn_name, chn, out);
+
+  const bool channels_loaded = !channels.problems.has_error();
+  const list_text prg_text = read_list_text(folder + "kiro.prg");
+  const auto programmes = parse_programmes(prg_text, report_mode::all_errors);
+  const file_report prg = report_of(
+      programmes.problems,
+      programme_warnings(prg_text.text, programmes, channels_loaded ? &channels.table : nullptr));
+  write_report(prg_name, prg, out);
+  if (!channels_loaded && !programmes.table.entries.empty())
+    out.write(prg_name + ": " + sjis_of(note_word()) + ": " + sjis_of(channels_unchecked_line()) +
+              '\n');
+
+  const std::size_t errors = chn.errors + prg.errors;
+  out.write(sjis_of(summary_line(errors, chn.warnings + prg.warnings)) + '\n');
+  return errors == 0 ? 0 : 1;
+}
+
+int run_check(int argc, const char* const* argv, output_sink& out, output_sink& err) {
+  try {
+    std::optional<std::string> folder_given;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view argument = argv[i];
+      if (!options_done && argument == "--") {
+        options_done = true;
+      } else if (!options_done && argument == "--help") {
+        out.write(sjis_of(help_text()));
+        return out.flush() ? 0 : 1;
+      } else if (!options_done && argument == "--version") {
+        out.write(sjis_of(version_text()));
+        return out.flush() ? 0 : 1;
+      } else if (const bool unknown = !options_done && is_option(argument); unknown || folder_given) {
+        err.write(sjis_of(usage_error_text(!unknown)) + ": " +
+                  quoted(shown_path(argument)) + '\n' + sjis_of(usage_text()));
+        err.flush();
+        return 2;
+      } else {
+        folder_given = folder_argument(argv[i]);
+      }
+    }
+    const std::optional<std::string> folder =
+        folder_given ? folder_given : timetable_directory(argc > 0 ? argv[0] : nullptr);
+    if (!folder) {
+      err.write(sjis_of(no_folder_text()));
+      err.flush();
+      return 1;
+    }
+    const int status = check_folder(*folder, out);
+    // A report that did not reach its reader is no check.
+    return out.flush() ? status : 1;
+  } catch (...) {
+    out.flush();
+    err.write(check_failed_message());
+    err.flush();
+    return 1;
+  }
+}

@@ -1,0 +1,31 @@
+// kiro-check - the words of its report, kept in one place as UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "schedule/problem.h"
+
+// What `problem` means and how kiro takes it, in plain Japanese (UTF-8),
+// without the text found.
+std::string problem_text(const list_problem& problem);
+
+// The severity words: エラー, 警告, 注意.
+std::string_view level_word(problem_level level);
+std::string_view note_word();
+
+// The report's fixed lines (UTF-8); counts go where the names say.
+std::string folder_label();
+std::string channels_unchecked_line();
+std::string more_problems_line(std::size_t errors, std::size_t warnings);
+std::string summary_line(std::size_t errors, std::size_t warnings);
+std::string help_text();
+std::string version_text();
+// What was wrong with an argument, before the argument itself is quoted.
+std::string usage_error_text(bool extra_argument);
+std::string usage_text();
+std::string no_folder_text();
+
+// The message for a check that could not be made, in Shift_JIS already: it is
+// written when the conversion itself has failed.
+std::string_view check_failed_message();

@@ -1,0 +1,203 @@
+// Tests of kiro-check's report: the exact diagnostics of bad and doubtful lines.
+#include "check/check.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "check/messages.h"
+#include "platform/encoding.h"
+#include "support.h"
+
+namespace {
+
+const std::initializer_list<std::string_view> good_channels = {"1 総合", "3 教育", ";END"};
+const std::initializer_list<std::string_view> good_programmes = {
+    "ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"};
+
+struct report {
+  int status = -1;
+  std::vector<std::string> lines;  // in UTF-8, the folder taken out of each
+};
+
+report check_files(const std::optional<std::string>& chn, const std::optional<std::string>& prg) {
+  temp_dir dir;
+  if (chn) dir.write("kiro.chn", *chn);
+  if (prg) dir.write("kiro.prg", *prg);
+  string_sink out;
+  report result;
+  result.status = check_folder(dir.prefix(), out);
+  std::string text = cp932_to_utf8(out.text);
+  for (std::size_t at; (at = text.find(dir.prefix())) != std::string::npos;)
+    text.erase(at, dir.prefix().size());
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = text.find('\n', from);
+    result.lines.push_back(text.substr(from, end - from));
+    from = end == std::string::npos ? text.size() : end + 1;
+  }
+  return result;
+}
+
+// The lines between the folder line and the summary.
+std::vector<std::string> diagnostics(const report& r) {
+  if (r.lines.size() < 2) return {};
+  return {r.lines.begin() + 1, r.lines.end() - 1};
+}
+
+TEST(Check, EachBadOrDoubtfulLineGivesItsDiagnostic) {
+  const std::string undefined_note =
+      "kiro.prg: 注意: kiro.chn を読めないので、チャンネル番号が kiro.chn にあるかは確かめていません";
+  const struct {
+    std::initializer_list<std::string_view> chn, prg;
+    std::vector<std::string> expected;
+    int status;
+  } cases[] = {
+      // Errors: the lines kiro rejects.
+      {good_channels, {"ニュース 1 ooooo-- 19:00-19:54", ";END"},
+       {"kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」"}, 1},
+      {good_channels, {"ニュース x ooooo-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:6: エラー: チャンネル番号を数字で書きます: 「x」"}, 1},
+      {good_channels, {"ニュース 99999 ooooo-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:6: エラー: 数は -32768 から 32767 までで書きます: 「99999」"}, 1},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-99999:00:00", ";END"},
+       {"kiro.prg:1:25: エラー: 数は -32768 から 32767 までで書きます: 「99999:00:00」"}, 1},
+      {good_channels, {"ニュース 1", ";END"},
+       {"kiro.prg:1:7: エラー: チャンネル番号のあとに曜日を月曜から 7 文字（例 ooooo--）で書きます"}, 1},
+      {good_channels, {"ニュース 1 ooooo--", ";END"},
+       {"kiro.prg:1:15: エラー: 曜日のあとに時刻を HH:MM:SS-HH:MM:SS の形で書きます"}, 1},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", " \t", ";END"},
+       {"kiro.prg:2:1: エラー: 空の行があります。行を消すか、中身を書きます"}, 1},
+      {{"総合 1", ";END"}, good_programmes,
+       {"kiro.chn:1:1: エラー: チャンネル番号を数字で書きます: 「総合」", undefined_note}, 1},
+      {{"1", ";END"}, good_programmes,
+       {"kiro.chn:1:2: エラー: チャンネル番号のあとにチャンネル名を書きます", undefined_note}, 1},
+      // Every error of a file, not the first alone.
+      {good_channels, {"a 1 o 1:0", "b", "c 1 o 0:0:0-1:0:0", "d 1 o 1:0:0-2:0", ";END"},
+       {"kiro.prg:1:7: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「1:0」",
+        "kiro.prg:2:2: エラー: チャンネル番号を数字で書きます",
+        "kiro.prg:3:5: 警告: 曜日は月曜から日曜までの 7 文字で書きます。足りない曜日は放送なし、8 文字目から後は見ません: 「o」",
+        "kiro.prg:4:7: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「1:0:0-2:0」"},
+       1},
+      // Warnings: lines that load but list otherwise than meant.
+      {good_channels, {"ニュース 7 ooooo-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:6: 警告: このチャンネル番号は kiro.chn にありません。チャンネル名は「Undefined」と出ます: 「7」"}, 0},
+      {good_channels, {"ニュース 1 ooooO-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:12: 警告: 曜日は放送する日を小文字の o、しない日を - で書きます。この文字の日は放送なしになります: 「O」"}, 0},
+      {good_channels, {"ニュース 1 oooo0-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:12: 警告: 曜日は放送する日を小文字の o、しない日を - で書きます。この文字の日は放送なしになります: 「0」"}, 0},
+      {good_channels, {"ニュース 1 ------- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: 警告: 曜日の 7 文字に小文字の o がありません。この番組は一覧に出ません: 「-------」"}, 0},
+      {good_channels, {"ニュース 1 ooooo 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: 警告: 曜日は月曜から日曜までの 7 文字で書きます。足りない曜日は放送なし、8 文字目から後は見ません: 「ooooo」"}, 0},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:61-19:54:00", ";END"},
+       {"kiro.prg:1:22: 警告: 分と秒は 00 から 59 までで書きます。一覧の時刻は 60 で割った余りで出て、残り時間は繰り上げて数えます: 「61」"}, 0},
+      {good_channels, {"ニュース 1 ooooo-- -1:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:16: 警告: 時は 0 から書きます。負の時では一覧の時刻と残り時間が正しく出ません: 「-1」"}, 0},
+      {good_channels, {"映画 3 ----o-- 23:00:00-01:00:00", "映画 3 ----o-- 23:00:00-23:00:00", ";END"},
+       {"kiro.prg:1:14: 警告: 終わりが始まりと同じか前です。終わりの時刻を過ぎると一覧から消えます（夜中をまたぐ番組は 25:00:00 のように 24 時から後の時刻で書きます）: 「23:00:00-01:00:00」",
+        "kiro.prg:2:14: 警告: 終わりが始まりと同じか前です。終わりの時刻を過ぎると一覧から消えます（夜中をまたぐ番組は 25:00:00 のように 24 時から後の時刻で書きます）: 「23:00:00-23:00:00」"},
+       0},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", "ニュース 1 ooooo-- 19:00:00-19:54:00 再", ";END"},
+       {"kiro.prg:2:1: 警告: この番組は 1 行目と同じです。一覧に 2 回出ます"}, 0},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00"},
+       {"kiro.prg: 警告: 終わりの「;END」の行がありません。ファイルの終わりまでを読みます"}, 0},
+      {{"1 総合", "1 教育", ";END"}, good_programmes,
+       {"kiro.chn:2:1: 警告: このチャンネル番号は 1 行目にもあります。この行は使われません: 「1」"}, 0},
+      {{"1 総合 テレビ 第1", ";END"}, good_programmes,
+       {"kiro.chn:1:6: 警告: チャンネル名は空白のない 1 語です。ここから後は表示されません: 「テレビ 第1」"}, 0},
+      // A control character found in a line is shown, never sent to the terminal.
+      {{"\x1b[31m 1", ";END"}, good_programmes,
+       {"kiro.chn:1:1: エラー: チャンネル番号を数字で書きます: 「^[[31m」", undefined_note}, 1},
+  };
+  for (const auto& c : cases) {
+    const report r = check_files(sjis_file(c.chn), sjis_file(c.prg));
+    SCOPED_TRACE(r.lines.empty() ? "" : r.lines.back());
+    EXPECT_EQ(diagnostics(r), c.expected);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+TEST(Check, SaysWhichFolderAndSumsUp) {
+  const report r = check_files(sjis_file({"1 総合", "1 教育", ";END"}),
+                               sjis_file({"ニュース 1 ooooo 19:00-19:54", ";END"}));
+  ASSERT_EQ(r.lines.size(), 4u);
+  EXPECT_EQ(r.lines.front(), "確かめるフォルダ: ");
+  EXPECT_EQ(r.lines.back(), "エラー 1 件、警告 1 件。kiro はこの時間割を読めません。");
+}
+
+TEST(Check, TheSampleWeekHasNothingToReport) {
+  const report r = check_files(read_bytes(KIRO_SAMPLE_DIR "/kiro.chn"),
+                               read_bytes(KIRO_SAMPLE_DIR "/kiro.prg"));
+  EXPECT_EQ(diagnostics(r), std::vector<std::string>{});
+  EXPECT_EQ(r.lines.back(), "エラー 0 件、警告 0 件。kiro はこの時間割を読めます。");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Check, FilesThatDoNotOpenAreErrorsOfTheFile) {
+  const report r = check_files(std::nullopt, std::nullopt);
+  EXPECT_EQ(diagnostics(r), (std::vector<std::string>{
+                                "kiro.chn: エラー: ファイルを開けません（ないか、フォルダです）",
+                                "kiro.prg: エラー: ファイルを開けません（ないか、フォルダです）"}));
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, PastTheCapItCountsWhatItDoesNotShow) {
+  std::string chn;
+  for (int i = 0; i < 150; ++i) chn += "x\r\n";
+  chn += "1 a\r\n1 b\r\n;END\r\n";
+  const report r = check_files(chn, sjis_file(good_programmes));
+  const std::vector<std::string> lines = diagnostics(r);
+  ASSERT_EQ(lines.size(), max_reported_problems + 1 + 1);  // and the note on kiro.prg
+  EXPECT_EQ(lines[99], "kiro.chn:100:1: エラー: チャンネル番号を数字で書きます: 「x」");
+  EXPECT_EQ(lines[100],
+            "kiro.chn: ほかにエラー 50 件、警告 1 件があります（1 つのファイルで表示するのは 100 件までです）");
+  EXPECT_EQ(r.lines.back(), "エラー 150 件、警告 1 件。kiro はこの時間割を読めません。");
+}
+
+TEST(Check, TooManyRecordsIsAnErrorOfItsFile) {
+  std::string prg;
+  for (int i = 0; i < 32768; ++i) prg += "a 1 ooooooo 19:00:00-19:54:00\n";
+  const report r = check_files(sjis_file(good_channels), prg);
+  // Every line after the first is the same programme again, up to the last, which is one too many.
+  EXPECT_EQ(r.lines.back(), "エラー 1 件、警告 32766 件。kiro はこの時間割を読めません。");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, TheFailureMessageIsReadyInShiftJis) {
+  EXPECT_EQ(check_failed_message(),
+            sjis("kiro-check: 文字コードを変換できないか、メモリが足りないため、確かめられません。\n"));
+}
+
+TEST(Check, ArgumentsGiveTheirStatus) {
+  temp_dir dir;
+  dir.write("kiro.chn", sjis_file(good_channels));
+  dir.write("kiro.prg", sjis_file(good_programmes));
+  const std::string folder = dir.path();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_has, err_has;
+  } cases[] = {
+      {{"--version"}, 0, "kiro-check (KIRO.EXE) Ver 0.13\n", ""},
+      {{"--help"}, 0, "使い方: kiro-check [フォルダ]\n", ""},
+      {{folder}, 0, "確かめるフォルダ: " + folder, ""},
+      {{"--", folder}, 0, "確かめるフォルダ: " + folder, ""},
+      {{folder + "/missing"}, 1, "kiro.chn: エラー", ""},
+      {{"-x"}, 2, "", "kiro-check: 知らないオプションです: 「-x」\n使い方: kiro-check [フォルダ]"},
+      {{folder, "--verbose"}, 2, "", "kiro-check: 知らないオプションです: 「--verbose」"},
+      {{folder, folder}, 2, "", "kiro-check: フォルダは 1 つだけ書きます: 「" + folder + "」"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::vector<const char*> argv = {"kiro-check"};
+    for (const std::string& arg : c.args) argv.push_back(arg.c_str());
+    string_sink out, err;
+    EXPECT_EQ(run_check(static_cast<int>(argv.size()), argv.data(), out, err), c.status);
+    const std::string out_text = cp932_to_utf8(out.text), err_text = cp932_to_utf8(err.text);
+    EXPECT_NE(out_text.find(c.out_has), std::string::npos) << out_text;
+    EXPECT_NE(err_text.find(c.err_has), std::string::npos) << err_text;
+    EXPECT_EQ(c.status == 2 ? out_text : err_text, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# End-to-end tests of kiro-check.exe under wine, in a folder of its own beside kiro.exe.
+#   check_windows_e2e.sh WINE_RUN KIRO_CHECK_EXE KIRO_EXE
+set -uo pipefail
+wine_run=$(realpath "$1")
+check_exe=$(realpath "$2")
+kiro_exe=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+sjis_file() {
+  local line
+  for line in "$@"; do printf '%s\r\n' "$line"; done | iconv -f UTF-8 -t CP932
+}
+
+mkdir -p "$work/tv" "$work/elsewhere"
+cp "$check_exe" "$work/tv/kiro-check.exe"
+cp "$kiro_exe" "$work/tv/kiro.exe"
+
+# Runs kiro-check.exe with ARGS from another folder; output in $work/out, $work/err.
+check() {
+  (cd "$work/elsewhere" && timeout 120 "$wine_run" "$work/tv/kiro-check.exe" "$@" \
+    > "$work/out" 2> "$work/err")
+  status=$?
+}
+
+# Redirected to a file, the report is Shift_JIS.
+expect_line() {
+  local what=$1 text=$2
+  grep -qaF -- "$(printf '%s' "$text" | iconv -f UTF-8 -t CP932)" "$work/out" ||
+    fail "$what: no '$text' in: $(iconv -f CP932 -t UTF-8 < "$work/out")"
+}
+
+sjis_file '1 総合' ';END' > "$work/tv/kiro.chn"
+sjis_file 'ニュース 1 ooooo-- 19:00:00-19:54:00' ';END' > "$work/tv/kiro.prg"
+check
+[ "$status" = 0 ] || fail "a sound timetable: exit status $status, not 0"
+expect_line "a sound timetable" 'エラー 0 件、警告 0 件。kiro はこの時間割を読めます。'
+# With no kiro.exe on PATH it checks its own folder.
+expect_line "its own folder" '確かめるフォルダ: '
+
+sjis_file 'ニュース 1 ooooo-- 19:00-19:54' 'ニュース 7 ooooO-- 19:00:00-19:54:00' ';END' \
+  > "$work/tv/kiro.prg"
+check 'Z:'"$work/tv"
+[ "$status" = 1 ] || fail "a broken time: exit status $status, not 1"
+expect_line "a broken time" 'kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」'
+expect_line "an undefined channel" 'kiro.prg:2:6: 警告: このチャンネル番号は kiro.chn にありません'
+
+check --version
+[ "$status" = 0 ] || fail "--version: exit status $status"
+grep -qa 'Ver ' "$work/out" || fail "--version: $(cat "$work/out")"
+check -x
+[ "$status" = 2 ] || fail "an unknown option: exit status $status, not 2"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "kiro-check.exe: all cases passed"
