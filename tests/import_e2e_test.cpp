@@ -163,6 +163,10 @@ TEST(ImportEndToEnd, KiroListsWhatTheGuideSaysAcrossTheWeek) {
     const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_NE(imported.err.find(sjis("読んだ番組 " + std::to_string(week.size()))), std::string::npos);
+    // kiro-check finds nothing to say of what was written, not even a warning.
+    const outcome checked = run_program({KIRO_CHECK_BINARY, {setup.kiro.folder()}, setup.kiro.folder()});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_NE(checked.out.find(sjis("エラー 0 件、警告 0 件")), std::string::npos) << checked.out;
     for (int day = 0; day < 7; ++day)
       for (const int now : {10 * 60, 3 * 3600 + 59 * 60 + 59, 4 * 3600 + 30 * 60, 12 * 3600 + 34 * 60 + 56,
                             19 * 3600 + 30 * 60, 23 * 3600 + 59 * 60 + 59}) {
