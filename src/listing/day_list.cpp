@@ -37,18 +37,42 @@ std::uint64_t kinds_of(const programme_entry& p, std::uint16_t today, std::uint1
   return ((p.days & today) ? day_airs_today : 0) | (tonight ? day_airs_tonight : 0);
 }
 
-// Stable sort of the words by their bits [low, high), a byte at a time from the
-// lowest. Stable, so words of equal keys keep their order, which is file order.
-// A byte that every word shares costs no pass.
-void radix_sort(std::vector<std::uint64_t>& words, int low, int high) {
-  std::vector<std::uint64_t> sorted(words.size());
-  for (int shift = low; shift < high; shift += 8) {
-    std::size_t start[257] = {};
-    for (const std::uint64_t word : words) ++start[(word >> shift & 0xff) + 1];
-    if (std::find(start + 1, start + 257, words.size()) != start + 257) continue;
-    for (int digit = 1; digit < 257; ++digit) start[digit] += start[digit - 1];
-    for (const std::uint64_t word : words) sorted[start[word >> shift & 0xff]++] = word;
-    words.swap(sorted);
+// Sorts the words, every bit of which lies below bit `high`, in place: a byte
+// at a time from the top, each byte's buckets sorted on their own, and a short
+// run by insertion. No second array, which would be as large again. Every word
+// holds its programme's position, so no two are equal and the order is the
+// same as any sort's: by the keys, then in file order.
+void sort_words(std::uint64_t* first, std::uint64_t* last, int high) {
+  const std::ptrdiff_t size = last - first;
+  if (size <= 32 || high <= 0) {
+    for (std::uint64_t* i = first + 1; i < last; ++i)
+      for (std::uint64_t* j = i; j > first && *j < *(j - 1); --j) std::swap(*j, *(j - 1));
+    return;
+  }
+  const int shift = high > 8 ? high - 8 : 0;
+  const auto bucket = [shift](std::uint64_t word) { return word >> shift & 0xff; };
+  std::ptrdiff_t next[256] = {}, end[256];
+  for (const std::uint64_t* i = first; i < last; ++i) ++next[bucket(*i)];
+  std::ptrdiff_t at = 0;
+  for (int digit = 0; digit < 256; ++digit) {
+    const std::ptrdiff_t count = next[digit];
+    next[digit] = at;
+    end[digit] = at += count;
+  }
+  // Each word goes straight to its bucket, swapping out the one there.
+  for (int digit = 0; digit < 256; ++digit)
+    while (next[digit] < end[digit]) {
+      const std::uint64_t word = first[next[digit]];
+      const auto home = bucket(word);
+      if (static_cast<int>(home) == digit)
+        ++next[digit];
+      else
+        std::swap(first[next[digit]], first[next[home]++]);
+    }
+  std::ptrdiff_t from = 0;
+  for (int digit = 0; digit < 256; ++digit) {
+    sort_words(first + from, first + end[digit], shift);
+    from = end[digit];
   }
 }
 
@@ -131,7 +155,7 @@ day_list build_day_list(const programme_table& programmes, const local_clock& cl
   }
   // Every current-day entry comes before every next-day entry, and within each
   // day the programmes' own keys decide, so one sort serves both days.
-  radix_sort(days.order, key_shift, key_shift + total);
+  sort_words(days.order.data(), days.order.data() + days.order.size(), key_shift + total);
   return days;
 }
 

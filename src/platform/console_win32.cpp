@@ -97,3 +97,9 @@ bool console_stream::flush() {
   state_->drain();
   return !state_->failed;
 }
+
+// A console takes the text as UTF-16, which a Japanese console shows with
+// Shift_JIS's widths; so the listing lays it out by bytes, as for a file.
+terminal_charset* console_stream::charset() { return nullptr; }
+
+void console_stream::write_converted(std::string_view bytes) { write(bytes); }

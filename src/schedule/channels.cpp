@@ -17,7 +17,10 @@ bool read_quickly(std::string_view line, channel_entry& entry) {
   quick_fields fields(line);
   if (!fields.number(entry.number, true)) return false;
   fields.space();
-  return fields.token(entry.name);
+  std::string_view name;
+  if (!fields.token(name)) return false;
+  entry.set_name(name);
+  return true;
 }
 
 }  // namespace
@@ -39,7 +42,9 @@ std::optional<line_fault> parse_channel_line(std::string_view line, channel_entr
   }
   fields.space();
   const std::size_t name_at = fields.offset();
-  if (!fields.token(entry.name)) return line_fault{problem_code::name_missing, name_at, 0};
+  std::string_view name;
+  if (!fields.token(name)) return line_fault{problem_code::name_missing, name_at, 0};
+  entry.set_name(name);
   if (layout != nullptr) *layout = {number_at, name_at};
   return std::nullopt;
 }
@@ -81,5 +86,5 @@ loaded_list<channel_table> load_channels(const std::string& path, report_mode mo
 std::string_view channel_name(const channel_table& channels, short number) {
   const std::size_t position =
       channels.first_with_number.empty() ? 0 : channels.first_with_number[index_of(number)];
-  return position == 0 ? "Undefined" : channels.entries[position - 1].name;
+  return position == 0 ? "Undefined" : channels.entries[position - 1].name();
 }

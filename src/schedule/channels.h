@@ -18,9 +18,17 @@
 
 #include "schedule/list_file.h"
 
+// 16 bytes, not the 24 of a string_view and a number: a full table is 32,767 of them.
 struct channel_entry {
-  std::string_view name;  // points into the table's text
+  const char* name_start = nullptr;  // points into the table's text
+  std::uint32_t name_size = 0;
   short number = 0;
+
+  std::string_view name() const { return {name_start, name_size}; }
+  void set_name(std::string_view text) {
+    name_start = text.data();
+    name_size = static_cast<std::uint32_t>(text.size());
+  }
 };
 
 struct channel_table {

@@ -92,12 +92,12 @@ std::vector<list_problem> channel_warnings(std::string_view text,
       first = number;
     }
     // The name is one word; a second one is never shown.
-    field_scanner rest(line.substr(0, line.find('\0')).substr(at.name + entry.name.size()));
+    field_scanner rest(line.substr(0, line.find('\0')).substr(at.name + entry.name().size()));
     rest.space();
     if (!rest.rest().empty()) {
       std::string_view more = rest.rest();
       while (!more.empty() && is_ascii_space(more.back())) more.remove_suffix(1);
-      const std::size_t more_at = at.name + entry.name.size() + rest.offset();
+      const std::size_t more_at = at.name + entry.name().size() + rest.offset();
       warnings.push_back(
           problem_at(problem_code::name_has_more_words, number, line, more_at, more.size()));
     }
@@ -148,7 +148,7 @@ std::vector<list_problem> programme_warnings(std::string_view text,
     for (const int value : {int{p.channel}, int{p.days}, int{p.start_hour}, int{p.start_minute},
                             int{p.start_second}, int{p.end_hour}, int{p.end_minute},
                             int{p.end_second}})
-      key += "\t" + std::to_string(value);
+      key.append(1, '\t').append(std::to_string(value));
     const auto [earlier, first] = seen.emplace(std::move(key), number);
     if (!first) {
       list_problem problem = problem_at(problem_code::programme_repeated, number, line, 0, 0);
