@@ -1,6 +1,7 @@
 // End-to-end tests: files that cannot be a timetable, and failures that must not abort.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "platform/text_file.h"
+#include "schedule/list_file.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +100,35 @@ TEST(Limits, NoConverterForAUtf8FileIsItsReadError) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, expected_banner());
   EXPECT_EQ(result.err, sjis(prg_read));
+}
+
+TEST(Limits, AMappedFileCutShortUnderTheProgramEndsItWithItsMessage) {
+  temp_dir dir;
+  dir.write("kiro.prg", std::string(1 << 20, 'A'));
+  int error_pipe[2];
+  ASSERT_EQ(::pipe(error_pipe), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(error_pipe[1], STDERR_FILENO);
+    const file_data data = read_file_data(dir.prefix() + "kiro.prg", max_list_bytes,
+                                          [](std::string_view) { return std::string_view::npos; });
+    if (data.status != file_status::ok || data.bytes.size() != (1u << 20)) ::_exit(3);
+    set_lost_data_message("lost\n");
+    // Another program empties the file while its bytes are still to be read.
+    if (::truncate((dir.prefix() + "kiro.prg").c_str(), 0) != 0) ::_exit(4);
+    volatile char last = data.bytes[data.bytes.size() - 1];
+    static_cast<void>(last);
+    ::_exit(0);  // the bytes were still there: a copy, not a mapping
+  }
+  ::close(error_pipe[1]);
+  char said[64] = {};
+  const ssize_t got = ::read(error_pipe[0], said, sizeof said - 1);
+  ::close(error_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(std::string(said, got > 0 ? static_cast<std::size_t>(got) : 0), "lost\n");
 }
 
 }  // namespace

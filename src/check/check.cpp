@@ -10,6 +10,7 @@
 #include "check/messages.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
+#include "platform/text_file.h"
 #include "platform/utf8.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
@@ -171,6 +172,8 @@ int run_check(int argc, const char* const* argv, output_sink& out, output_sink& 
       err.flush();
       return 1;
     }
+    // A file cut short under the check, as it reads it, ends it with the same message.
+    set_lost_data_message(as_sent(err, check_failed_message()));
     const int status = check_folder(*folder, out);
     // A report that did not reach its reader is no check.
     return out.flush() ? status : 1;

@@ -10,6 +10,7 @@
 #include "import/timetable.h"
 #include "import/timetable_files.h"
 #include "platform/encoding.h"
+#include "platform/text_file.h"
 #include "platform/utf8.h"
 #include "schedule/channels.h"
 #include "schedule/list_file.h"
@@ -78,6 +79,10 @@ bool parse_days(std::string_view text, int& days) {
 // a file kiro cannot read gives a warning and no numbers.
 existing_numbers existing_channel_numbers(const std::string& folder, output_sink& err) {
   existing_numbers numbers;
+  // Cut short under the import as it is read, the old list ends the run, nothing written.
+  set_lost_data_message(as_sent(err, utf8_to_cp932(std::string(import_text::prefix) +
+                                                    from_terminal(folder) + "kiro.chn: " +
+                                                    std::string(import_text::old_channels_lost))));
   const auto channels = load_channels(folder + "kiro.chn");
   if (const list_problem* error = channels.problems.first_error()) {
     if (error->code != problem_code::file_missing)

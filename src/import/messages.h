@@ -54,6 +54,8 @@ inline constexpr std::string_view nothing_written = "。何も書いていませ
 
 inline constexpr std::string_view warning = "警告: ";
 inline constexpr std::string_view channel_unmatched = "このチャンネルは番組表にありません: ";
+inline constexpr std::string_view old_channels_lost =
+    "読んでいる間に短くなりました。何も書いていません\n";
 inline constexpr std::string_view old_channels_unreadable =
     "読めないので、チャンネル番号は 1 から振りなおします。\n";
 

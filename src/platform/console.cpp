@@ -50,3 +50,11 @@ void terminal_charset::convert(std::string_view text, std::string& out) {
     text.remove_prefix(length);
   }
 }
+
+std::string as_sent(output_sink& sink, std::string_view text) {
+  terminal_charset* const charset = sink.charset();
+  if (charset == nullptr) return std::string(text);
+  std::string converted;
+  charset->convert(text, converted);
+  return converted;
+}

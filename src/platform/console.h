@@ -91,6 +91,10 @@ class output_sink {
   virtual void write_converted(std::string_view bytes) { write(bytes); }
 };
 
+// The bytes `sink` sends out for the Shift_JIS `text`, in the set of its
+// destination.
+std::string as_sent(output_sink& sink, std::string_view text);
+
 enum class console_channel { out, err };
 
 // Standard output or standard error, buffered. Nothing reaches the system

@@ -1,9 +1,14 @@
 // Platform layer - reading a file's bytes on POSIX systems.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "platform/file_pieces.h"
 #include "platform/text_file.h"
@@ -44,7 +49,90 @@ struct open_file {
   }
 };
 
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22  // Linux 5.14; older kernels refuse it, and faults do the same
+#endif
+
+constexpr std::size_t first_piece = 64 * 1024;
+constexpr std::size_t largest_piece = 4 * 1024 * 1024;
+
+// What a file that shrinks under its mapping makes the program say; see
+// set_lost_data_message.
+char lost_data_message[1024];
+volatile sig_atomic_t lost_data_length = 0;
+
+void on_lost_data(int signal, siginfo_t* info, void*) {
+  // BUS_ADRERR is a mapped page that no longer has a file beneath it.
+  if (info != nullptr && info->si_code == BUS_ADRERR) {
+    const ssize_t ignored = ::write(STDERR_FILENO, lost_data_message,
+                                    static_cast<std::size_t>(lost_data_length));
+    static_cast<void>(ignored);
+    ::_exit(1);
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void guard_mappings() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = on_lost_data;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, nullptr) == 0;
+  }();
+  static_cast<void>(installed);
+}
+
+// A regular file's bytes, mapped rather than copied: the system's own pages of
+// it, neither zeroed nor copied first, which for a large timetable saves more
+// than the rest of reading it. The mapping is looked at a piece at a time, so
+// nothing after the end is touched. Nothing when the file cannot be mapped.
+std::optional<file_data> mapped_data(const open_file& file, std::size_t limit,
+                                     const data_end& end) {
+  if (file.size == 0) return std::nullopt;
+  // One byte past the limit tells a file of exactly `limit` bytes from a larger one.
+  const std::size_t mapped = std::min(file.size, limit + 1);
+  void* const start = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE, file.fd, 0);
+  if (start == MAP_FAILED) return std::nullopt;
+  guard_mappings();
+  file_data data;
+  data.storage = std::shared_ptr<const char[]>(
+      static_cast<const char*>(start),
+      [mapped](const char* bytes) { ::munmap(const_cast<char*>(bytes), mapped); });
+  const std::string_view all(static_cast<const char*>(start), mapped);
+  std::size_t seen = 0, piece = first_piece;
+  while (seen < mapped) {
+    const std::size_t next = std::min(mapped, seen + piece);
+    // Maps the piece's pages in one call rather than a fault each.
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t from = seen / page * page;
+    ::madvise(static_cast<char*>(start) + from, next - from, MADV_POPULATE_READ);
+    seen = next;
+    piece = std::min(piece * 2, largest_piece);
+    const std::size_t kept = end(all.substr(0, seen));
+    if (kept != std::string_view::npos) {
+      data.bytes = all.substr(0, std::min(kept, seen));
+      return data;
+    }
+  }
+  if (mapped > limit) {
+    file_data too_large;
+    too_large.status = file_status::too_large;
+    return too_large;
+  }
+  data.bytes = all;
+  return data;
+}
+
 }  // namespace
+
+void set_lost_data_message(std::string_view message) {
+  lost_data_length = 0;
+  const std::size_t length = std::min(message.size(), sizeof lost_data_message);
+  std::memcpy(lost_data_message, message.data(), length);
+  lost_data_length = static_cast<sig_atomic_t>(length);
+}
 
 file_data read_file_data(const std::string& path, std::size_t limit, const data_end& end) {
   const open_file file(path);
@@ -53,6 +141,7 @@ file_data read_file_data(const std::string& path, std::size_t limit, const data_
     failed.status = file_status::open_failed;
     return failed;
   }
+  if (std::optional<file_data> mapped = mapped_data(file, limit, end)) return *std::move(mapped);
   // The size is only a hint: the file may grow or shrink while it is read.
   return read_pieces([&](char* into, std::size_t size) { return file.read_some(into, size); },
                      file.size, limit, end);

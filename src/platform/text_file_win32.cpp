@@ -80,3 +80,6 @@ file_data read_file_data(const std::string& path, std::size_t limit, const data_
   return read_pieces([&](char* into, std::size_t size) { return file.read_some(into, size); },
                      file.size, limit, end);
 }
+
+// Files are read, not mapped, here: nothing can be lost under the program.
+void set_lost_data_message(std::string_view) {}

@@ -7,6 +7,7 @@
 #include "listing/day_list.h"
 #include "listing/listing.h"
 #include "run/banner.h"
+#include "platform/text_file.h"
 #include "run/fatal_error.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
@@ -34,6 +35,16 @@ int report_failure(error_code code, output_sink& out, output_sink& err) {
   return 1;
 }
 
+// Makes `code` the failure of the stage that follows, should a file that is
+// in use be cut short under the program, which leaves no time to say it the
+// usual way.
+void begin_stage(error_code& stage, error_code code, output_sink& err) {
+  stage = code;
+  std::string message(error_message(code));
+  message += '\n';
+  set_lost_data_message(as_sent(err, message));
+}
+
 // Keeps what a run loaded until the process ends, when the system drops it all
 // at once: freeing megabytes of tables block by block first only costs time.
 // Each run lets go of what the one before it kept.
@@ -52,14 +63,17 @@ int run(const std::optional<std::string>& data_directory, const local_clock& clo
   // cannot be opened) means: that of the stage it stopped.
   error_code stage = ERR_CHANNEL_READ;
   try {
+    // Out before any file is read, so it stands above a message however it comes.
+    out.flush();
+    begin_stage(stage, ERR_CHANNEL_READ, err);
     // No folder for the files is the channel list's failure to open.
     if (!data_directory) fatal_error(ERR_CHANNEL_OPEN);
     auto channels = load_channels(*data_directory + "kiro.chn");
     stop_on_error(channels, ERR_CHANNEL_OPEN, ERR_CHANNEL_READ);
-    stage = ERR_PROGRAMME_READ;
+    begin_stage(stage, ERR_PROGRAMME_READ, err);
     auto programmes = load_programmes(*data_directory + "kiro.prg");
     stop_on_error(programmes, ERR_PROGRAMME_OPEN, ERR_PROGRAMME_READ);
-    stage = ERR_OUTPUT_WRITE;
+    begin_stage(stage, ERR_OUTPUT_WRITE, err);
     day_list days = build_day_list(programmes.table, clock);
     show_day_list(days, channels.table, clock, out, options);
     keep_until_exit(std::move(days), std::move(programmes), std::move(channels));
