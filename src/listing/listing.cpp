@@ -123,12 +123,11 @@ char* put_field(char* at, std::string_view text, std::size_t width, terminal_cha
   }
   std::size_t columns = 0;
   for (std::size_t i = 0; i < used;) {
-    std::size_t length = 0;
-    const terminal_charset::glyph& shown = charset->of(text.data() + i, used - i, length);
+    const terminal_charset::glyph& shown = charset->of(text.data() + i, used - i);
     std::memcpy(at, shown.bytes, 8);  // one fixed store, whatever the glyph's size
     at += shown.size;
     columns += shown.columns;
-    i += length;
+    i += shown.length;
   }
   if (columns < width) {
     std::memset(at, ' ', width - columns);

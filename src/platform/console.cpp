@@ -29,8 +29,7 @@ bool terminal_charset::keeps_printable_ascii() {
   if (keeps_ascii_ < 0) {
     keeps_ascii_ = 1;
     for (char c = 0x20; c < 0x7f; ++c) {
-      std::size_t length = 0;
-      const glyph& shown = of(&c, 1, length);
+      const glyph& shown = of(&c, 1);
       if (shown.size != 1 || shown.bytes[0] != c || shown.columns != 1) keeps_ascii_ = 0;
     }
   }
@@ -44,8 +43,9 @@ void terminal_charset::convert(std::string_view text, std::string& out) {
       length = escape_length(text);
       out.append(text.substr(0, length));
     } else {
-      const glyph& shown = of(text.data(), text.size(), length);
+      const glyph& shown = of(text.data(), text.size());
       out.append(shown.bytes, shown.size);
+      length = shown.length;
     }
     text.remove_prefix(length);
   }

@@ -28,27 +28,34 @@ inline constexpr struct sjis_byte_kinds {
 class terminal_charset {
  public:
   struct glyph {
-    char bytes[6];
+    char bytes[5];          // a terminal's set has no longer form of one character
     unsigned char size;     // 0: not converted yet
     unsigned char columns;  // on the terminal
+    unsigned char length;   // of the character in Shift_JIS: 2 for a pair, else 1
   };
 
   terminal_charset();
   virtual ~terminal_charset() = default;
 
-  // The glyph of the character at the start of `text` (not empty); `length`
-  // is set to its bytes in Shift_JIS: 2 for a lead byte and a trail byte, else
-  // 1. Inline, as the listing asks for every character it writes.
-  const glyph& of(const char* text, std::size_t size, std::size_t& length) {
+  // The glyph of the character at the start of `text` (not empty). Inline, as
+  // the listing asks for every character it writes.
+  const glyph& of(const char* text, std::size_t size) {
     const auto lead = static_cast<unsigned char>(text[0]);
-    const auto trail = static_cast<unsigned char>(size >= 2 ? text[1] : 0);
-    const bool pair = (sjis_byte_kind.kind[lead] & sjis_lead_byte) &&
-                      (sjis_byte_kind.kind[trail] & sjis_trail_byte);
-    length = pair ? 2 : 1;
-    // A byte alone is its own index, a pair lead * 256 + trail: every lead is
-    // above 0x80, so the two never meet.
-    glyph& entry = table_[pair ? std::size_t{lead} << 8 | trail : lead];
-    if (entry.size == 0) entry = make(std::string_view(text, length));
+    // A byte that cannot lead is its own index. A lead byte's row holds each
+    // byte that may follow it: a pair where that is a trail byte, the lead
+    // byte alone (length 1) where it is not. Every lead is above 0x80, so the
+    // two never meet, and the pair test runs only the first time.
+    const std::size_t index =
+        sjis_byte_kind.kind[lead] & sjis_lead_byte
+            ? std::size_t{lead} << 8 | static_cast<unsigned char>(size >= 2 ? text[1] : 0)
+            : lead;
+    glyph& entry = table_[index];
+    if (entry.size == 0) {
+      const bool pair = index > 0xff && (sjis_byte_kind.kind[index & 0xff] & sjis_trail_byte);
+      const std::size_t length = pair ? 2 : 1;
+      entry = make(std::string_view(text, length));
+      entry.length = static_cast<unsigned char>(length);
+    }
     return entry;
   }
 

@@ -125,7 +125,6 @@ class iconv_charset final : public terminal_charset {
   glyph make(std::string_view character) override {
     std::string converted;
     conversion_.convert(character, converted);
-    // No set a terminal takes has a longer form of one character.
     if (converted.empty() || converted.size() > sizeof(glyph::bytes)) converted.assign(1, '?');
     glyph shown{};
     std::memcpy(shown.bytes, converted.data(), converted.size());
