@@ -122,12 +122,17 @@ char* put_field(char* at, std::string_view text, std::size_t width, terminal_cha
     return at + width;
   }
   std::size_t columns = 0;
+  // The table's address in a local: the stores below are of chars, which could
+  // alias anything, and would have it read again for every character.
+  const terminal_charset::glyph* const glyphs = charset->glyphs();
   for (std::size_t i = 0; i < used;) {
-    const terminal_charset::glyph& shown = charset->of(text.data() + i, used - i);
-    std::memcpy(at, shown.bytes, 8);  // one fixed store, whatever the glyph's size
-    at += shown.size;
-    columns += shown.columns;
-    i += shown.length;
+    const std::size_t index = terminal_charset::index_of(text.data() + i, used - i);
+    const terminal_charset::glyph* shown = &glyphs[index];
+    if (shown->size == 0) shown = &charset->fill(index, text.data() + i);
+    std::memcpy(at, shown->bytes, 8);  // one fixed store, whatever the glyph's size
+    at += shown->size;
+    columns += shown->columns;
+    i += shown->length;
   }
   if (columns < width) {
     std::memset(at, ' ', width - columns);

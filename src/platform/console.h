@@ -37,26 +37,36 @@ class terminal_charset {
   terminal_charset();
   virtual ~terminal_charset() = default;
 
-  // The glyph of the character at the start of `text` (not empty). Inline, as
-  // the listing asks for every character it writes.
-  const glyph& of(const char* text, std::size_t size) {
+  // Where the glyph of the character at the start of `text` (not empty, `size`
+  // bytes) stands in the table. A byte that cannot lead is its own index. A
+  // lead byte's row holds each byte that may follow it: a pair where that is a
+  // trail byte, the lead byte alone (length 1) where it is not. Every lead is
+  // above 0x80, so the two never meet.
+  static std::size_t index_of(const char* text, std::size_t size) {
     const auto lead = static_cast<unsigned char>(text[0]);
-    // A byte that cannot lead is its own index. A lead byte's row holds each
-    // byte that may follow it: a pair where that is a trail byte, the lead
-    // byte alone (length 1) where it is not. Every lead is above 0x80, so the
-    // two never meet, and the pair test runs only the first time.
-    const std::size_t index =
-        sjis_byte_kind.kind[lead] & sjis_lead_byte
-            ? std::size_t{lead} << 8 | static_cast<unsigned char>(size >= 2 ? text[1] : 0)
-            : lead;
+    if ((sjis_byte_kind.kind[lead] & sjis_lead_byte) == 0) return lead;
+    return std::size_t{lead} << 8 | static_cast<unsigned char>(size >= 2 ? text[1] : 0);
+  }
+
+  // The table, for a loop that looks glyphs up itself: an entry whose size is
+  // 0 is not made yet, and fill() makes it.
+  const glyph* glyphs() const { return table_.get(); }
+
+  // Makes the glyph at `index` (as index_of gave it for `text`) and returns it.
+  const glyph& fill(std::size_t index, const char* text) {
     glyph& entry = table_[index];
-    if (entry.size == 0) {
-      const bool pair = index > 0xff && (sjis_byte_kind.kind[index & 0xff] & sjis_trail_byte);
-      const std::size_t length = pair ? 2 : 1;
-      entry = make(std::string_view(text, length));
-      entry.length = static_cast<unsigned char>(length);
-    }
+    const bool pair = index > 0xff && (sjis_byte_kind.kind[index & 0xff] & sjis_trail_byte);
+    const std::size_t length = pair ? 2 : 1;
+    entry = make(std::string_view(text, length));
+    entry.length = static_cast<unsigned char>(length);
     return entry;
+  }
+
+  // The glyph of the character at the start of `text` (not empty).
+  const glyph& of(const char* text, std::size_t size) {
+    const std::size_t index = index_of(text, size);
+    const glyph& entry = table_[index];
+    return entry.size != 0 ? entry : fill(index, text);
   }
 
   // True when every printable ASCII character is itself, one column wide, as

@@ -1,7 +1,9 @@
 // Schedule files - loading the channel table and looking names up.
 #include "schedule/channels.h"
 
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "schedule/fields.h"
 
@@ -67,9 +69,11 @@ loaded_list<channel_table> parse_channels(const list_text& text, report_mode mod
   // A number fits 16 bits and the table holds at most 32,767 entries, so a
   // direct index of every number is small and finds a name in one step.
   static_assert(max_list_records < std::numeric_limits<std::uint16_t>::max());
-  table.first_with_number.assign(std::size_t{1} << 16, 0);
+  auto* const index = static_cast<std::uint16_t*>(std::calloc(std::size_t{1} << 16, sizeof(std::uint16_t)));
+  if (index == nullptr) throw std::bad_alloc();
+  table.first_with_number = std::shared_ptr<const std::uint16_t[]>(index, &std::free);
   for (std::size_t i = table.entries.size(); i-- > 0;)  // backwards: the first one wins
-    table.first_with_number[index_of(table.entries[i].number)] = static_cast<std::uint16_t>(i + 1);
+    index[index_of(table.entries[i].number)] = static_cast<std::uint16_t>(i + 1);
   return loaded;
 }
 
@@ -83,8 +87,12 @@ loaded_list<channel_table> load_channels(const std::string& path, report_mode mo
   return parse_channels(read_list_text(path), mode);
 }
 
+bool has_channel(const channel_table& channels, short number) {
+  return channels.first_with_number && channels.first_with_number[index_of(number)] != 0;
+}
+
 std::string_view channel_name(const channel_table& channels, short number) {
   const std::size_t position =
-      channels.first_with_number.empty() ? 0 : channels.first_with_number[index_of(number)];
+      channels.first_with_number ? channels.first_with_number[index_of(number)] : 0;
   return position == 0 ? "Undefined" : channels.entries[position - 1].name();
 }

@@ -35,8 +35,10 @@ struct channel_table {
   std::vector<channel_entry> entries;  // in file order
   std::shared_ptr<const void> text;    // keeps the file's text, which the names point into
   // By number, from -32768 up: 1 + the position in `entries` of the first entry
-  // with that number, or 0 where none has it. parse_channels builds it.
-  std::vector<std::uint16_t> first_with_number;
+  // with that number, or 0 where none has it. parse_channels builds it, from
+  // calloc: pages that no number reaches stay the system's zeroed ones, and
+  // cost no memory. Null until then.
+  std::shared_ptr<const std::uint16_t[]> first_with_number;
 };
 
 // Where the fields of a channel line stand, in bytes from its start.
@@ -64,6 +66,9 @@ loaded_list<channel_table> parse_channels(std::string bytes,
 // cannot be read or is too large gives that error and an empty table.
 loaded_list<channel_table> load_channels(const std::string& path,
                                          report_mode mode = report_mode::first_error);
+
+// Whether a channel of the table has this number.
+bool has_channel(const channel_table& channels, short number);
 
 // The name of the first channel in the table with this number, or "Undefined".
 // It reads the index, so it costs the same for any size of table.

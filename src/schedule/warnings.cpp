@@ -121,8 +121,7 @@ std::vector<list_problem> programme_warnings(std::string_view text,
       warnings.push_back(problem_at(code, number, line, offset, length));
     };
 
-    if (channels != nullptr && !channels->first_with_number.empty() &&
-        channels->first_with_number[static_cast<std::size_t>(p.channel + 32768)] == 0)
+    if (channels != nullptr && channels->first_with_number && !has_channel(*channels, p.channel))
       warn(problem_code::channel_undefined, at.channel, number_length(line.substr(at.channel)));
 
     const std::string_view days = line.substr(at.days, at.days_length);
