@@ -76,6 +76,18 @@ char* put_2d(char* at, long value) {
 
 // "%.2d:%.2d:%.2d".
 char* put_time(char* at, long hour, long minute, long second) {
+  // Every field within two digits, as nearly all are: eight fixed stores.
+  if (static_cast<unsigned long>(hour) < 100 && static_cast<unsigned long>(minute) < 100 &&
+      static_cast<unsigned long>(second) < 100) {
+    char text[8];
+    std::memcpy(text, two_digits.text + 2 * hour, 2);
+    text[2] = ':';
+    std::memcpy(text + 3, two_digits.text + 2 * minute, 2);
+    text[5] = ':';
+    std::memcpy(text + 6, two_digits.text + 2 * second, 2);
+    std::memcpy(at, text, 8);
+    return at + 8;
+  }
   at = put_2d(at, hour);
   *at++ = ':';
   at = put_2d(at, minute);
