@@ -2,12 +2,8 @@
 //
 // An input is the bytes of kiro.chn, the separator line "--kiro.prg--", and
 // the bytes of kiro.prg, as the run target takes them after its header.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,46 +12,12 @@
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 #include "schedule/warnings.h"
+#include "scratch_files.h"
 
 namespace {
 
 constexpr std::string_view separator = "\n--kiro.prg--\n";
 
-struct string_sink final : output_sink {
-  std::string text;
-  void write(std::string_view bytes) override { text.append(bytes); }
-};
-
-// One folder for the whole session, on tmpfs when there is one.
-struct scratch_folder {
-  std::string path;
-  scratch_folder() {
-    std::string pattern =
-        (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
-        "/kiro-check-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern + "/";
-  }
-  ~scratch_folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
-void put(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) std::abort();
-  while (!bytes.empty()) {
-    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-    if (done <= 0) std::abort();
-    bytes.remove_prefix(static_cast<std::size_t>(done));
-  }
-  ::close(fd);
-}
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
 
 list_text text_of(std::string_view bytes) {
   const auto storage = std::make_shared<const std::string>(bytes);
@@ -107,13 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The whole report, from the files: its status is the loaders' verdict, and
   // every line ends in a newline.
-  static const scratch_folder folder;
-  put(folder.path + "kiro.chn", files.substr(0, split));
-  put(folder.path + "kiro.prg", split == std::string_view::npos
+  put(data_folder() + "kiro.chn", files.substr(0, split));
+  put(data_folder() + "kiro.prg", split == std::string_view::npos
                                     ? std::string_view{}
                                     : files.substr(split + separator.size()));
   string_sink out;
-  const int status = check_folder(folder.path, out);
+  const int status = check_folder(data_folder(), out);
   require(status == (channels.problems.has_error() || programmes.problems.has_error() ? 1 : 0));
   require(!out.text.empty() && out.text.back() == '\n');
   return 0;

@@ -11,13 +11,9 @@
 //   1 総合\r\n;END\r\n
 //   --kiro.prg--\n
 //   ニュース 1 ooooo-- 19:00:00-19:54:00\r\n;END\r\n
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,54 +21,12 @@
 #include "run/banner.h"
 #include "run/fatal_error.h"
 #include "run/run.h"
+#include "scratch_files.h"
 
 namespace {
 
 constexpr std::string_view separator = "\n--kiro.prg--\n";
 
-struct string_sink final : output_sink {
-  std::string text;
-  void write(std::string_view bytes) override { text.append(bytes); }
-};
-
-// One folder for the whole fuzzing session, on tmpfs when there is one,
-// removed when the fuzzer exits.
-struct scratch_folder {
-  std::string path;
-  scratch_folder() {
-    std::string pattern =
-        (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
-        "/kiro-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern + "/";
-  }
-  ~scratch_folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
-const std::string& data_folder() {
-  static const scratch_folder folder;
-  return folder.path;
-}
-
-void put(const std::string& path, std::string_view bytes, bool present) {
-  ::unlink(path.c_str());
-  if (!present) return;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) std::abort();
-  while (!bytes.empty()) {
-    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-    if (done <= 0) std::abort();
-    bytes.remove_prefix(static_cast<std::size_t>(done));
-  }
-  ::close(fd);
-}
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
 
 bool take(std::string_view& rest, std::string_view text) {
   if (rest.substr(0, text.size()) != text) return false;

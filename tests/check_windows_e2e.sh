@@ -5,19 +5,7 @@ set -uo pipefail
 wine_run=$(realpath "$1")
 check_exe=$(realpath "$2")
 kiro_exe=$(realpath "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-sjis_file() {
-  local line
-  for line in "$@"; do printf '%s\r\n' "$line"; done | iconv -f UTF-8 -t CP932
-}
+source "$(dirname "$0")/windows_e2e_common.sh"
 
 mkdir -p "$work/tv" "$work/elsewhere"
 cp "$check_exe" "$work/tv/kiro-check.exe"

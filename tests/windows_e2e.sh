@@ -5,20 +5,7 @@
 set -uo pipefail
 wine_run=$(realpath "$1")
 kiro_exe=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# A Shift_JIS file of these lines (UTF-8 here), each ending in CR LF.
-sjis_file() {
-  local line
-  for line in "$@"; do printf '%s\r\n' "$line"; done | iconv -f UTF-8 -t CP932
-}
+source "$(dirname "$0")/windows_e2e_common.sh"
 
 rule=$(printf '＝%.0s' {1..39})
 banner_utf8() {
