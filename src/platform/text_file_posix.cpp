@@ -62,8 +62,9 @@ char lost_data_message[1024];
 volatile sig_atomic_t lost_data_length = 0;
 
 void on_lost_data(int signal, siginfo_t* info, void*) {
-  // BUS_ADRERR is a mapped page that no longer has a file beneath it.
-  if (info != nullptr && info->si_code == BUS_ADRERR) {
+  // BUS_ADRERR is a mapped page that no longer has a file beneath it; with no
+  // message to give, the signal ends the program as it would have.
+  if (info != nullptr && info->si_code == BUS_ADRERR && lost_data_length > 0) {
     const ssize_t ignored = ::write(STDERR_FILENO, lost_data_message,
                                     static_cast<std::size_t>(lost_data_length));
     static_cast<void>(ignored);
