@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The README's first command, as written there, on a copy of the source where
-# CMake finds no GoogleTest: it builds the programs and the sample week beside
+# CMake finds no GoogleTest, expat or zlib: it builds the programs and the sample week beside
 # them, not a test, and shows the listing. Asking for the tests there fails
 # plainly, naming what is missing.
 #   tests/first_command.sh SOURCE_DIR VERSION
@@ -22,12 +22,14 @@ mkdir "$work/source" "$work/bin"
 git -C "$source" ls-files -z --cached --others --exclude-standard |
   (cd "$source" && xargs -0 cp --parents -t "$work/source")
 
-# cmake as the user has it, except that it can find no GoogleTest.
+# cmake as the user has it, except that it can find no GoogleTest, nor the
+# libraries kiro-import alone needs.
 real_cmake=$(command -v cmake)
 cat >"$work/bin/cmake" <<SHIM
 #!/bin/sh
 case "\$1" in
-  -S | -B) exec '$real_cmake' -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "\$@" ;;
+  -S | -B) exec '$real_cmake' -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \\
+    -DCMAKE_DISABLE_FIND_PACKAGE_EXPAT=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON "\$@" ;;
 esac
 exec '$real_cmake' "\$@"
 SHIM
@@ -56,4 +58,4 @@ status=0
 cmake -S . -B build-tests -DBUILD_TESTING=ON >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -ne 0 ] || fail "configuring the tests without GoogleTest succeeded"
 expect_text "$work/err" "The tests need GoogleTest, which is missing" "configuring the tests"
-echo "ok: the first command, without GoogleTest"
+echo "ok: the first command, without GoogleTest, expat or zlib"
