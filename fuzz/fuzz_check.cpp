@@ -4,7 +4,6 @@
 // the bytes of kiro.prg, as the run target takes them after its header.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,11 +17,6 @@ namespace {
 
 constexpr std::string_view separator = "\n--kiro.prg--\n";
 
-
-list_text text_of(std::string_view bytes) {
-  const auto storage = std::make_shared<const std::string>(bytes);
-  return list_text_of(storage, *storage);
-}
 
 // Every warning is one: on a line the loader took (or of the whole file), at
 // a column inside that line, its found text part of the file.
@@ -51,9 +45,9 @@ void require_sound(const std::vector<list_problem>& warnings, const Loaded& load
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view files(reinterpret_cast<const char*>(data), size);
   const auto split = files.find(separator);
-  const list_text chn = text_of(files.substr(0, split));
-  const list_text prg = text_of(
-      split == std::string_view::npos ? std::string_view{} : files.substr(split + separator.size()));
+  const list_text chn = list_text_of(std::string(files.substr(0, split)));
+  const list_text prg = list_text_of(std::string(
+      split == std::string_view::npos ? std::string_view{} : files.substr(split + separator.size())));
 
   const auto channels = parse_channels(chn, report_mode::all_errors);
   const auto programmes = parse_programmes(prg, report_mode::all_errors);

@@ -1,7 +1,6 @@
 // Fuzz target - the programme loader on the raw bytes of a kiro.prg.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "schedule/list_file.h"
@@ -12,8 +11,7 @@
 // error of a record line; in both modes the same first error; anything else
 // stops the fuzzer.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
-  const list_text text = list_text_of(bytes, *bytes);
+  const list_text text = list_text_of(std::string(reinterpret_cast<const char*>(data), size));
   const auto first = parse_programmes(text, report_mode::first_error);
   const auto all = parse_programmes(text, report_mode::all_errors);
   if (first.table.entries.size() > max_list_records) std::abort();

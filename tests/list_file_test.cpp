@@ -9,15 +9,8 @@
 
 namespace {
 
-std::shared_ptr<const std::string> held(std::string bytes) {
-  return std::make_shared<const std::string>(std::move(bytes));
-}
-
 // The text of a list file's bytes, as the loaders see it.
-std::string text_of(const std::string& bytes) {
-  const auto storage = held(bytes);
-  return std::string(list_text_of(storage, *storage).text);
-}
+std::string text_of(const std::string& bytes) { return std::string(list_text_of(bytes).text); }
 
 std::size_t records_of(const std::string& bytes) {
   std::size_t count = 0;

@@ -78,9 +78,7 @@ loaded_list<channel_table> parse_channels(const list_text& text, report_mode mod
 }
 
 loaded_list<channel_table> parse_channels(std::string bytes, report_mode mode) {
-  auto storage = std::make_shared<const std::string>(std::move(bytes));
-  const std::string_view view = *storage;
-  return parse_channels(list_text_of(std::move(storage), view), mode);
+  return parse_channels(list_text_of(std::move(bytes)), mode);
 }
 
 loaded_list<channel_table> load_channels(const std::string& path, report_mode mode) {

@@ -128,6 +128,12 @@ list_text list_text_of(std::shared_ptr<const void> storage, std::string_view byt
   return list;
 }
 
+list_text list_text_of(std::string bytes) {
+  auto storage = std::make_shared<const std::string>(std::move(bytes));
+  const std::string_view view = *storage;
+  return list_text_of(std::move(storage), view);
+}
+
 list_text read_list_text(const std::string& path) {
   file_data file = read_file_data(path, max_list_bytes, list_end_finder());
   list_text list;

@@ -46,6 +46,9 @@ list_text read_list_text(const std::string& path);
 // The same for bytes already in memory, which `storage` keeps alive.
 list_text list_text_of(std::shared_ptr<const void> storage, std::string_view bytes);
 
+// The same for bytes handed over whole (tests and tools).
+list_text list_text_of(std::string bytes);
+
 // Where a list's data ends in `bytes`: just after its first end-marker line, at
 // its first Ctrl-Z, or npos when neither is in them yet. It carries on from
 // where the last call stopped, so a file read in pieces is looked at once.

@@ -112,9 +112,7 @@ loaded_list<programme_table> parse_programmes(const list_text& text, report_mode
 }
 
 loaded_list<programme_table> parse_programmes(std::string bytes, report_mode mode) {
-  auto storage = std::make_shared<const std::string>(std::move(bytes));
-  const std::string_view view = *storage;
-  return parse_programmes(list_text_of(std::move(storage), view), mode);
+  return parse_programmes(list_text_of(std::move(bytes)), mode);
 }
 
 loaded_list<programme_table> load_programmes(const std::string& path, report_mode mode) {
