@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 1; i < all.problems.items.size(); ++i)
     if (all.problems.items[i].line <= all.problems.items[i - 1].line) std::abort();
   for (const channel_entry& entry : all.table.entries) {
-    if (!is_token_of(entry.name(), text.text)) std::abort();
+    if (!is_token_of(name_of(all.table, entry), text.text)) std::abort();
     if (channel_name(all.table, entry.number).empty()) std::abort();
   }
   return 0;

@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   if (all.lines.size() != all.table.entries.size()) std::abort();
   for (const programme_entry& entry : all.table.entries)
-    if (!is_token_of(entry.title, text.text)) std::abort();
+    if (!is_token_of(title_of(all.table, entry), text.text)) std::abort();
   return 0;
 }

@@ -43,7 +43,7 @@ TEST(ChannelLine, ParsesANumberAndOneNameToken) {
     ASSERT_EQ(!parse_channel_line(c.line, entry), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(entry.number, c.number);
-    EXPECT_EQ(entry.name(), c.name);
+    EXPECT_EQ(entry.name(c.line), c.name);
   }
 }
 
@@ -66,7 +66,7 @@ TEST(ChannelName, FirstInFileOrderWinsForEveryNumber) {
   const channel_table channels = parse_channels(file + ";END\r\n").table;
   ASSERT_EQ(channels.entries.size(), 32004u);
   std::map<int, std::string_view> first;  // emplace keeps the first name of a number
-  for (const auto& entry : channels.entries) first.emplace(entry.number, entry.name());
+  for (const auto& entry : channels.entries) first.emplace(entry.number, name_of(channels, entry));
   for (int number = -32768; number <= 32767; ++number) {
     const auto found = first.find(number);
     const std::string_view expected = found == first.end() ? "Undefined" : found->second;
@@ -78,10 +78,10 @@ TEST(LoadChannels, ReadsAShiftJisDosFile) {
   const channel_table channels = load_channels(KIRO_TEST_DATA "/channels.chn").table;
   ASSERT_EQ(channels.entries.size(), 3u);
   EXPECT_EQ(channels.entries[0].number, 1);
-  EXPECT_EQ(channels.entries[0].name(), sjis("総合"));
-  EXPECT_EQ(channels.entries[1].name(), sjis("ソフト表示"));  // trail bytes 0x5C
+  EXPECT_EQ(name_of(channels, channels.entries[0]), sjis("総合"));
+  EXPECT_EQ(name_of(channels, channels.entries[1]), sjis("ソフト表示"));  // trail bytes 0x5C
   EXPECT_EQ(channels.entries[2].number, 10);
-  EXPECT_EQ(channels.entries[2].name(), "Sports");
+  EXPECT_EQ(name_of(channels, channels.entries[2]), "Sports");
 }
 
 TEST(LoadChannels, FailuresAreProblemsOfTheFile) {

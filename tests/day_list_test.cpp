@@ -23,7 +23,7 @@ std::vector<day_entry> entries_of(const day_list& days) {
 picks build(const programme_table& programmes, const std::tm& now) {
   picks result;
   for (const auto& entry : entries_of(build_day_list(programmes, fixed_clock(now))))
-    result.emplace_back(entry.programme->title, entry.next_day);
+    result.emplace_back(title_of(programmes, *entry.programme), entry.next_day);
   return result;
 }
 

@@ -57,7 +57,7 @@ TEST(ProgrammeLine, ParsesNineFields) {
     programme_entry p;
     ASSERT_EQ(!parse_programme_line(c.line, p), c.ok);
     if (!c.ok) continue;
-    EXPECT_EQ(p.title, c.title);
+    EXPECT_EQ(p.title(c.line), c.title);
     EXPECT_EQ(p.channel, c.channel);
     EXPECT_EQ(p.days, c.days);
     EXPECT_EQ(p.start_hour, c.start_hour);
@@ -72,10 +72,10 @@ TEST(ProgrammeLine, ParsesNineFields) {
 TEST(LoadProgrammes, ReadsAShiftJisDosFile) {
   const programme_table programmes = load_programmes(KIRO_TEST_DATA "/programmes.prg").table;
   ASSERT_EQ(programmes.entries.size(), 3u);
-  EXPECT_EQ(programmes.entries[0].title, sjis("ニュース"));
-  EXPECT_EQ(programmes.entries[1].title, sjis("映画"));
+  EXPECT_EQ(title_of(programmes, programmes.entries[0]), sjis("ニュース"));
+  EXPECT_EQ(title_of(programmes, programmes.entries[1]), sjis("映画"));
   EXPECT_EQ(programmes.entries[1].start_hour, 25);
-  EXPECT_EQ(programmes.entries[2].title, sjis("朝の番組"));
+  EXPECT_EQ(title_of(programmes, programmes.entries[2]), sjis("朝の番組"));
   EXPECT_EQ(programmes.entries[2].days, 0x20);
 }
 

@@ -91,7 +91,7 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
     return numbers;
   }
   for (const auto& entry : channels.table.entries)
-    numbers.try_emplace(std::string(entry.name()), entry.number);
+    numbers.try_emplace(std::string(name_of(channels.table, entry)), entry.number);
   return numbers;
 }
 

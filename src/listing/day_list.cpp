@@ -117,7 +117,7 @@ day_list build_day_list(const programme_table& programmes, const local_clock& cl
   const auto& entries = programmes.entries;
   const std::tm now = clock();
   const std::uint16_t today = weekday_bit[now.tm_wday], tomorrow = weekday_bit[now.tm_wday + 1];
-  day_list days{entries.data(), {}};
+  day_list days{entries.data(), programmes.text, {}};
   days.order.reserve(entries.size());
   int lowest[key_count], highest[key_count];
   std::fill(std::begin(lowest), std::end(lowest), 32767);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -20,6 +21,7 @@ struct day_entry {
 // list (day_airs_today, day_airs_tonight).
 struct day_list {
   const programme_entry* programmes = nullptr;  // the table's entries
+  std::string_view text;                        // the table's text, with the titles
   std::vector<std::uint64_t> order;
 };
 

@@ -125,6 +125,47 @@ std::size_t kept_bytes(std::string_view text, std::size_t width) {
   return run % 2 == 0 ? width : width - 1;
 }
 
+// The first `used` bytes of `text` converted by `charset`, at `at`; returns
+// the end, and adds the columns they take to `columns`. Out of line, so that
+// the loop has the registers to itself rather than sharing the listing's.
+[[gnu::noinline]] char* put_converted(char* at, std::string_view text, std::size_t used,
+                                      terminal_charset& charset, std::size_t& columns) {
+  // The table's address in a local: the stores below are of chars, which could
+  // alias anything, and would have it read again for every character.
+  const terminal_charset::glyph* const glyphs = charset.glyphs();
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t shown_columns = 0;
+  for (std::size_t i = 0;;) {
+    // Lead byte and trail byte, one character, as most of a Japanese title is:
+    // a step of two the processor can run ahead on, where a step by the glyph's
+    // length would wait for each glyph to load.
+    for (; i + 1 < used; i += 2) {
+      const unsigned lead = bytes[i], trail = bytes[i + 1];
+      if ((sjis_byte_kind.kind[lead] & sjis_lead_byte) == 0 ||
+          (sjis_byte_kind.kind[trail] & sjis_trail_byte) == 0)
+        break;
+      const std::size_t index = std::size_t{lead} << 8 | trail;
+      // By value, in a register: a pointer to it would go through the stack.
+      terminal_charset::glyph shown = glyphs[index];
+      if (shown.size == 0) shown = charset.fill(index, text.data() + i);
+      std::memcpy(at, shown.bytes, 8);  // one fixed store, whatever the glyph's size
+      at += shown.size;
+      shown_columns += shown.columns;
+    }
+    if (i >= used) break;
+    // Anything else, a character at a time.
+    const std::size_t index = terminal_charset::index_of(text.data() + i, used - i);
+    terminal_charset::glyph shown = glyphs[index];
+    if (shown.size == 0) shown = charset.fill(index, text.data() + i);
+    std::memcpy(at, shown.bytes, 8);
+    at += shown.size;
+    shown_columns += shown.columns;
+    i += shown.length;
+  }
+  columns += shown_columns;
+  return at;
+}
+
 // The field at `at`, with room for width * 8 bytes; returns its end.
 char* put_field(char* at, std::string_view text, std::size_t width, terminal_charset* charset) {
   const std::size_t used = kept_bytes(text, width);
@@ -134,18 +175,7 @@ char* put_field(char* at, std::string_view text, std::size_t width, terminal_cha
     return at + width;
   }
   std::size_t columns = 0;
-  // The table's address in a local: the stores below are of chars, which could
-  // alias anything, and would have it read again for every character.
-  const terminal_charset::glyph* const glyphs = charset->glyphs();
-  for (std::size_t i = 0; i < used;) {
-    const std::size_t index = terminal_charset::index_of(text.data() + i, used - i);
-    const terminal_charset::glyph* shown = &glyphs[index];
-    if (shown->size == 0) shown = &charset->fill(index, text.data() + i);
-    std::memcpy(at, shown->bytes, 8);  // one fixed store, whatever the glyph's size
-    at += shown->size;
-    columns += shown->columns;
-    i += shown->length;
-  }
+  at = put_converted(at, text, used, *charset, columns);
   if (columns < width) {
     std::memset(at, ' ', width - columns);
     at += width - columns;
@@ -209,7 +239,8 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
       if (i + 16 < order.size())
         prefetch_span(&days.programmes[word_position(order[i + 16])], sizeof(programme_entry));
       if (i + 8 < order.size())
-        prefetch_span(days.programmes[word_position(order[i + 8])].title.data(), title_width);
+        prefetch_span(days.text.data() + days.programmes[word_position(order[i + 8])].title_at,
+                      title_width);
       if ((order[i] & kind) == 0) continue;
       const programme_entry& p = days.programmes[word_position(order[i])];
       const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
@@ -220,7 +251,7 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
         out.write_converted(std::string_view(block.get(), static_cast<std::size_t>(at - block.get())));
         at = block.get();
       }
-      at = put_field(at, p.title, title_width, charset);
+      at = put_field(at, p.title(days.text), title_width, charset);
       *at++ = '(';
       at = put_field(at, channel_name(channels, p.channel), channel_width, charset);
       *at++ = ')';

@@ -7,29 +7,37 @@
 
 #include "schedule/fields.h"
 
+static_assert(sizeof(channel_entry) == 12);
+
 namespace {
 
 std::size_t index_of(short number) { return static_cast<std::size_t>(number + 32768); }
+
+void set_name(channel_entry& entry, std::string_view line, std::string_view name,
+              std::size_t line_at) {
+  entry.name_at = static_cast<std::uint32_t>(line_at + static_cast<std::size_t>(name.data() - line.data()));
+  entry.name_size = static_cast<std::uint32_t>(name.size());
+}
 
 // The shortest record line: a digit, a space, a byte of name and LF.
 constexpr std::size_t shortest_channel_record = 4;
 
 // The usual line, read in one quick pass; false sends it to the careful one.
-bool read_quickly(std::string_view line, channel_entry& entry) {
+bool read_quickly(std::string_view line, channel_entry& entry, std::size_t line_at) {
   quick_fields fields(line);
   if (!fields.number(entry.number, true)) return false;
   fields.space();
   std::string_view name;
   if (!fields.token(name)) return false;
-  entry.set_name(name);
+  set_name(entry, line, name, line_at);
   return true;
 }
 
 }  // namespace
 
 std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry,
-                                             channel_layout* layout) {
-  if (layout == nullptr && read_quickly(line, entry)) return std::nullopt;
+                                             channel_layout* layout, std::size_t line_at) {
+  if (layout == nullptr && read_quickly(line, entry, line_at)) return std::nullopt;
   field_scanner fields(line);
   fields.space();
   const std::size_t number_at = fields.offset();
@@ -46,7 +54,7 @@ std::optional<line_fault> parse_channel_line(std::string_view line, channel_entr
   const std::size_t name_at = fields.offset();
   std::string_view name;
   if (!fields.token(name)) return line_fault{problem_code::name_missing, name_at, 0};
-  entry.set_name(name);
+  set_name(entry, line, name, line_at);
   if (layout != nullptr) *layout = {number_at, name_at};
   return std::nullopt;
 }
@@ -56,11 +64,13 @@ loaded_list<channel_table> parse_channels(const list_text& text, report_mode mod
   loaded.problems = text.problems;
   if (loaded.problems.has_error()) return loaded;
   channel_table& table = loaded.table;
-  table.text = text.storage;
+  table.text = text.text;
+  table.storage = text.storage;
   parsed_list<channel_entry> list =
       parse_list<channel_entry>(text.text, mode, shortest_channel_record,
-                                [](std::string_view line, channel_entry& entry) {
-                                  return parse_channel_line(line, entry);
+                                [&text](std::string_view line, channel_entry& entry) {
+                                  return parse_channel_line(line, entry, nullptr,
+                                                            line_offset(text.text, line));
                                 });
   table.entries = std::move(list.entries);
   loaded.problems = std::move(list.problems);
@@ -92,5 +102,5 @@ bool has_channel(const channel_table& channels, short number) {
 std::string_view channel_name(const channel_table& channels, short number) {
   const std::size_t position =
       channels.first_with_number ? channels.first_with_number[index_of(number)] : 0;
-  return position == 0 ? "Undefined" : channels.entries[position - 1].name();
+  return position == 0 ? "Undefined" : name_of(channels, channels.entries[position - 1]);
 }

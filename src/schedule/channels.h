@@ -18,22 +18,21 @@
 
 #include "schedule/list_file.h"
 
-// 16 bytes, not the 24 of a string_view and a number: a full table is 32,767 of them.
+// 12 bytes, not the 24 of a string_view and a number: a full table is 32,767
+// of them. The name is kept as its place in the text the line came from.
 struct channel_entry {
-  const char* name_start = nullptr;  // points into the table's text
+  std::uint32_t name_at = 0;  // bytes from the start of that text
   std::uint32_t name_size = 0;
   short number = 0;
 
-  std::string_view name() const { return {name_start, name_size}; }
-  void set_name(std::string_view text) {
-    name_start = text.data();
-    name_size = static_cast<std::uint32_t>(text.size());
-  }
+  // The name, in `text`: the text the line came from.
+  std::string_view name(std::string_view text) const { return {text.data() + name_at, name_size}; }
 };
 
 struct channel_table {
   std::vector<channel_entry> entries;  // in file order
-  std::shared_ptr<const void> text;    // keeps the file's text, which the names point into
+  std::string_view text;               // the list's text, which the names are in
+  std::shared_ptr<const void> storage;  // keeps `text` alive
   // By number, from -32768 up: 1 + the position in `entries` of the first entry
   // with that number, or 0 where none has it. parse_channels builds it, from
   // calloc: pages that no number reaches stay the system's zeroed ones, and
@@ -48,9 +47,16 @@ struct channel_layout {
 
 // Parses one record line ("%d %s"). Gives what was wrong when the line does
 // not give both a 16-bit number and a name. With `layout`, also notes where
-// each field stands.
+// each field stands. The name's place is counted from `line_at` bytes before
+// the line: the line's own place in the text it comes from.
 std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry,
-                                             channel_layout* layout = nullptr);
+                                             channel_layout* layout = nullptr,
+                                             std::size_t line_at = 0);
+
+// The name of an entry of the table.
+inline std::string_view name_of(const channel_table& channels, const channel_entry& entry) {
+  return entry.name(channels.text);
+}
 
 // Builds the table, with its index by number, from a channel list's text. A
 // malformed record line, or too many records, is an error in the problems;

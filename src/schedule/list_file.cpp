@@ -117,6 +117,12 @@ list_text list_text_of(std::shared_ptr<const void> storage, std::string_view byt
   list_end_finder find_end;
   const std::size_t end = find_end(bytes);
   const std::string_view data = end == std::string_view::npos ? bytes : bytes.substr(0, end);
+  // The same limit as for a file read, which also keeps every place in the
+  // text within the 32 bits the tables keep it in.
+  if (data.size() > max_list_bytes) {
+    report(list.problems, file_problem(problem_code::file_too_large));
+    return list;
+  }
   if (std::optional<std::string> converted = utf8_list_text(data)) {
     auto text = std::make_shared<const std::string>(std::move(*converted));
     list.text = *text;

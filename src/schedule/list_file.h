@@ -28,6 +28,7 @@ constexpr std::size_t max_list_records = 32767;
 
 // No timetable comes near this; a file with more before its end is not one.
 constexpr std::size_t max_list_bytes = std::size_t{256} << 20;
+static_assert(max_list_bytes <= 0xffffffff, "a place in a list's text fits 32 bits");
 
 // A list file's text, in Shift_JIS, from its start to its end: the end-marker
 // line, Ctrl-Z, or the end of the file, whichever comes first.
@@ -93,6 +94,11 @@ struct parsed_list {
   problem_list problems;
   bool has_marker = false;
 };
+
+// Where `line`, a part of `text`, starts in it.
+inline std::size_t line_offset(std::string_view text, std::string_view line) {
+  return static_cast<std::size_t>(line.data() - text.data());
+}
 
 // Calls `visit(line_number, line)` for each record line of `text`, from line 1,
 // until the end marker or the end of the text. Returns whether a marker ended it.

@@ -3,6 +3,8 @@
 
 #include "schedule/fields.h"
 
+static_assert(sizeof(programme_entry) == 24);
+
 namespace {
 
 // The shortest record line: "a 1 o 0:0:0-0:0:0" and LF.
@@ -14,11 +16,17 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
+void set_title(programme_entry& entry, std::string_view line, std::string_view title,
+               std::size_t line_at) {
+  entry.title_at = static_cast<std::uint32_t>(line_at + static_cast<std::size_t>(title.data() - line.data()));
+  entry.title_size = static_cast<std::uint32_t>(title.size());
+}
+
 // The usual line, read in one quick pass; false sends it to the careful one.
-bool read_quickly(std::string_view line, programme_entry& entry) {
+bool read_quickly(std::string_view line, programme_entry& entry, std::size_t line_at) {
   quick_fields fields(line);
-  std::string_view mask;
-  if (!fields.token(entry.title)) return false;
+  std::string_view title, mask;
+  if (!fields.token(title)) return false;
   fields.space();
   if (!fields.number(entry.channel, true)) return false;
   fields.space();
@@ -32,6 +40,7 @@ bool read_quickly(std::string_view line, programme_entry& entry) {
         fields.number(entry.end_second, false)))
     return false;
   entry.days = parse_day_mask(mask);
+  set_title(entry, line, title, line_at);
   return true;
 }
 
@@ -46,12 +55,13 @@ std::uint16_t parse_day_mask(std::string_view token) {
 }
 
 std::optional<line_fault> parse_programme_line(std::string_view line, programme_entry& entry,
-                                               programme_layout* layout) {
-  if (layout == nullptr && read_quickly(line, entry)) return std::nullopt;
+                                               programme_layout* layout, std::size_t line_at) {
+  if (layout == nullptr && read_quickly(line, entry, line_at)) return std::nullopt;
   field_scanner fields(line);
   programme_layout at;
   fields.space();
-  if (!fields.token(entry.title)) {
+  std::string_view title;
+  if (!fields.token(title)) {
     if (is_blank(line)) return line_fault{problem_code::blank_line, 0, 0};
     return line_fault{problem_code::title_missing, fields.offset(), 0};
   }
@@ -92,6 +102,7 @@ std::optional<line_fault> parse_programme_line(std::string_view line, programme_
       return line_fault{problem_code::time_malformed, times_at, times_length};
   }
   entry.days = parse_day_mask(mask);
+  set_title(entry, line, title, line_at);
   if (layout != nullptr) *layout = at;
   return std::nullopt;
 }
@@ -100,10 +111,12 @@ loaded_list<programme_table> parse_programmes(const list_text& text, report_mode
   loaded_list<programme_table> loaded;
   loaded.problems = text.problems;
   if (loaded.problems.has_error()) return loaded;
-  loaded.table.text = text.storage;
+  loaded.table.text = text.text;
+  loaded.table.storage = text.storage;
   parsed_list<programme_entry> list = parse_list<programme_entry>(
-      text.text, mode, shortest_programme_record,
-      [](std::string_view line, programme_entry& entry) { return parse_programme_line(line, entry); });
+      text.text, mode, shortest_programme_record, [&text](std::string_view line, programme_entry& entry) {
+        return parse_programme_line(line, entry, nullptr, line_offset(text.text, line));
+      });
   loaded.table.entries = std::move(list.entries);
   loaded.problems = std::move(list.problems);
   loaded.lines = std::move(list.lines);

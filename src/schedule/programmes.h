@@ -20,18 +20,30 @@
 
 #include "schedule/list_file.h"
 
+// 24 bytes, not 32 with a string_view: a full table is 32,767 of them. The
+// title is kept as its place in the text the line came from.
 struct programme_entry {
-  std::string_view title;  // points into the table's text
+  std::uint32_t title_at = 0;  // bytes from the start of that text
+  std::uint32_t title_size = 0;
   std::uint16_t days = 0;  // bit 0x01 Monday ... bit 0x40 Sunday
   short start_hour = 0, start_minute = 0, start_second = 0;
   short end_hour = 0, end_minute = 0, end_second = 0;
   short channel = 0;
+
+  // The title, in `text`: the text the line came from.
+  std::string_view title(std::string_view text) const { return {text.data() + title_at, title_size}; }
 };
 
 struct programme_table {
   std::vector<programme_entry> entries;  // in file order
-  std::shared_ptr<const void> text;      // keeps the file's text, which the titles point into
+  std::string_view text;                 // the list's text, which the titles are in
+  std::shared_ptr<const void> storage;   // keeps `text` alive
 };
+
+// The title of an entry of the table.
+inline std::string_view title_of(const programme_table& programmes, const programme_entry& entry) {
+  return entry.title(programmes.text);
+}
 
 // Where the fields of a programme line stand, in bytes from its start.
 struct programme_layout {
@@ -45,9 +57,12 @@ std::uint16_t parse_day_mask(std::string_view token);
 
 // Parses one record line ("%s %d %s %d:%d:%d-%d:%d:%d"). Gives what was wrong
 // when it does not give all nine fields, each number within 16 signed bits.
-// With `layout`, also notes where each field stands.
+// With `layout`, also notes where each field stands. The title's place is
+// counted from `line_at` bytes before the line: the line's own place in the
+// text it comes from.
 std::optional<line_fault> parse_programme_line(std::string_view line, programme_entry& entry,
-                                               programme_layout* layout = nullptr);
+                                               programme_layout* layout = nullptr,
+                                               std::size_t line_at = 0);
 
 // Builds the table from a programme list's text. A malformed record line, or
 // too many records, is an error in the problems; in first_error mode the table

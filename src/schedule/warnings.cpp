@@ -92,12 +92,12 @@ std::vector<list_problem> channel_warnings(std::string_view text,
       first = number;
     }
     // The name is one word; a second one is never shown.
-    field_scanner rest(line.substr(0, line.find('\0')).substr(at.name + entry.name().size()));
+    field_scanner rest(line.substr(0, line.find('\0')).substr(at.name + entry.name_size));
     rest.space();
     if (!rest.rest().empty()) {
       std::string_view more = rest.rest();
       while (!more.empty() && is_ascii_space(more.back())) more.remove_suffix(1);
-      const std::size_t more_at = at.name + entry.name().size() + rest.offset();
+      const std::size_t more_at = at.name + entry.name_size + rest.offset();
       warnings.push_back(
           problem_at(problem_code::name_has_more_words, number, line, more_at, more.size()));
     }
@@ -143,7 +143,7 @@ std::vector<list_problem> programme_warnings(std::string_view text,
         seconds_of(p.start_hour, p.start_minute, p.start_second))
       warn(problem_code::end_not_after_start, at.times[0], times_end - at.times[0]);
 
-    std::string key(p.title);
+    std::string key(p.title(line));
     for (const int value : {int{p.channel}, int{p.days}, int{p.start_hour}, int{p.start_minute},
                             int{p.start_second}, int{p.end_hour}, int{p.end_minute},
                             int{p.end_second}})
