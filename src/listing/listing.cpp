@@ -145,22 +145,23 @@ std::size_t kept_bytes(std::string_view text, std::size_t width) {
           (sjis_byte_kind.kind[trail] & sjis_trail_byte) == 0)
         break;
       const std::size_t index = std::size_t{lead} << 8 | trail;
-      // By value, in a register: a pointer to it would go through the stack.
-      terminal_charset::glyph shown = glyphs[index];
-      if (shown.size == 0) shown = charset.fill(index, text.data() + i);
-      std::memcpy(at, shown.bytes, 8);  // one fixed store, whatever the glyph's size
-      at += shown.size;
-      shown_columns += shown.columns;
+      // Read where it stands, filled there when new: a copy of it would go
+      // through the stack to be taken apart.
+      const terminal_charset::glyph* const shown = &glyphs[index];
+      if (shown->size == 0) charset.fill(index, text.data() + i);
+      std::memcpy(at, shown->bytes, 8);  // one fixed store, whatever the glyph's size
+      at += shown->size;
+      shown_columns += shown->columns;
     }
     if (i >= used) break;
     // Anything else, a character at a time.
     const std::size_t index = terminal_charset::index_of(text.data() + i, used - i);
-    terminal_charset::glyph shown = glyphs[index];
-    if (shown.size == 0) shown = charset.fill(index, text.data() + i);
-    std::memcpy(at, shown.bytes, 8);
-    at += shown.size;
-    shown_columns += shown.columns;
-    i += shown.length;
+    const terminal_charset::glyph* const shown = &glyphs[index];
+    if (shown->size == 0) charset.fill(index, text.data() + i);
+    std::memcpy(at, shown->bytes, 8);
+    at += shown->size;
+    shown_columns += shown->columns;
+    i += shown->length;
   }
   columns += shown_columns;
   return at;
