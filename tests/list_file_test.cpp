@@ -121,6 +121,40 @@ std::optional<line_fault> reject_b(std::string_view line, std::string& entry) {
   return line_fault{problem_code::blank_line, 0, 1};
 }
 
+// Takes a line that starts "q" up to its first space or line end, as a quick
+// reader does; anything else goes to keep_line.
+const char* quick_q(const char* line, const char* end, std::size_t, std::string& entry) {
+  if (*line != 'q') return nullptr;
+  const char* at = line;
+  while (at != end && *at != ' ' && *at != '\r' && *at != '\n') ++at;
+  entry.assign(line, at);
+  return at;
+}
+
+TEST(ListFile, QuickLinesEndWhereTheirLineEnds) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> entries;
+    bool marker;
+  } cases[] = {
+      {"CR LF, LF, and no end at all", "q1\r\nq2\nq3", {"q1", "q2", "q3"}, false},
+      {"the rest of a line after its fields", "q1 rest ;END\r\nq2 x\n;END\r\nq3\r\n",
+       {"q1", "q2"}, true},
+      {"the careful reader between quick lines", "q1\r\nplain line\r\nq2\r\n;END\r\n",
+       {"q1", "plain line", "q2"}, true},
+      {"a bare CR inside a line", "q1\rq2\r\n;END\n", {"q1"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto list =
+        parse_list<std::string>(c.text, report_mode::all_errors, 1, quick_q, keep_line);
+    EXPECT_EQ(list.entries, c.entries);
+    EXPECT_EQ(list.has_marker, c.marker);
+    EXPECT_EQ(list.lines.size(), c.entries.size());
+  }
+}
+
 TEST(ListFile, KeepsLongLinesWhole) {
   const std::string long_line(100000, 'x');
   const auto list = parse_list<std::string>(long_line + "\r\n;END\r\n", report_mode::first_error,

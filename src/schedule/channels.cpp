@@ -13,31 +13,34 @@ namespace {
 
 std::size_t index_of(short number) { return static_cast<std::size_t>(number + 32768); }
 
-void set_name(channel_entry& entry, std::string_view line, std::string_view name,
-              std::size_t line_at) {
-  entry.name_at = static_cast<std::uint32_t>(line_at + static_cast<std::size_t>(name.data() - line.data()));
+void set_name(channel_entry& entry, const char* line, std::string_view name, std::size_t line_at) {
+  entry.name_at = static_cast<std::uint32_t>(line_at + static_cast<std::size_t>(name.data() - line));
   entry.name_size = static_cast<std::uint32_t>(name.size());
 }
 
 // The shortest record line: a digit, a space, a byte of name and LF.
 constexpr std::size_t shortest_channel_record = 4;
 
-// The usual line, read in one quick pass; false sends it to the careful one.
-bool read_quickly(std::string_view line, channel_entry& entry, std::size_t line_at) {
-  quick_fields fields(line);
-  if (!fields.number(entry.number, true)) return false;
+// The usual line, from `line` (its start, `line_at` bytes into the text) on
+// to `end`, read in one quick pass: where its fields end, or null to send it
+// to the careful pass.
+const char* read_quickly(const char* line, const char* end, std::size_t line_at,
+                         channel_entry& entry) {
+  quick_fields fields(line, end);
+  if (!fields.number(entry.number, true)) return nullptr;
   fields.space();
   std::string_view name;
-  if (!fields.token(name)) return false;
+  if (!fields.token(name)) return nullptr;
   set_name(entry, line, name, line_at);
-  return true;
+  return fields.position();
 }
 
 }  // namespace
 
 std::optional<line_fault> parse_channel_line(std::string_view line, channel_entry& entry,
                                              channel_layout* layout, std::size_t line_at) {
-  if (layout == nullptr && read_quickly(line, entry, line_at)) return std::nullopt;
+  if (layout == nullptr && read_quickly(line.data(), line.data() + line.size(), line_at, entry))
+    return std::nullopt;
   field_scanner fields(line);
   fields.space();
   const std::size_t number_at = fields.offset();
@@ -54,7 +57,7 @@ std::optional<line_fault> parse_channel_line(std::string_view line, channel_entr
   const std::size_t name_at = fields.offset();
   std::string_view name;
   if (!fields.token(name)) return line_fault{problem_code::name_missing, name_at, 0};
-  set_name(entry, line, name, line_at);
+  set_name(entry, line.data(), name, line_at);
   if (layout != nullptr) *layout = {number_at, name_at};
   return std::nullopt;
 }
@@ -68,6 +71,10 @@ loaded_list<channel_table> parse_channels(const list_text& text, report_mode mod
   table.storage = text.storage;
   parsed_list<channel_entry> list =
       parse_list<channel_entry>(text.text, mode, shortest_channel_record,
+                                [](const char* line, const char* end, std::size_t line_at,
+                                   channel_entry& entry) {
+                                  return read_quickly(line, end, line_at, entry);
+                                },
                                 [&text](std::string_view line, channel_entry& entry) {
                                   return parse_channel_line(line, entry, nullptr,
                                                             line_offset(text.text, line));

@@ -92,10 +92,16 @@ class field_scanner {
 // The usual shape of a record line, read fast: each field where a plain line
 // has it, the numbers bare digits. Whatever it does not take goes to
 // field_scanner, which takes everything scanf would; what this one takes, that
-// one takes the same way, so the two never disagree on a line.
+// one takes the same way, so the two never disagree on a line. No field it
+// takes runs on past a line's end, so it may read from a line's start up to
+// the end of the whole text, with no line cut out first.
 class quick_fields {
  public:
   explicit quick_fields(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
+  quick_fields(const char* at, const char* end) : at_(at), end_(end) {}
+
+  // Where the scan stands.
+  const char* position() const { return at_; }
 
   // A run of bytes above 0x20 that white space or the line's end ends (not NUL
   // or another control byte, which the careful path decides).
@@ -120,8 +126,10 @@ class quick_fields {
     return true;
   }
 
+  // Spaces and tabs: any other white space, a line's end among them, stops
+  // it, and the field that should follow is then missing.
   void space() {
-    while (at_ != end_ && is_ascii_space(*at_)) ++at_;
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t')) ++at_;
   }
 
   // A number of up to five digits, with a sign when `signed_ok`; more digits

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,33 +113,77 @@ bool for_each_record(std::string_view text, Visit visit) {
   return false;
 }
 
-// Parses each record line of `text` with `parse(line, entry)`, which gives a
-// line_fault for a line it rejects, in one pass. More than max_list_records
-// records is an error at the first line too many. In first_error mode the
-// parse stops at the first error.
-template <class Entry, class Parse>
+// Where the line whose fields end at `at` ends: just after its LF, or at `end`.
+inline const char* after_line(const char* at, const char* end) {
+  // Nearly every line ends right after its fields.
+  if (at != end && *at == '\n') return at + 1;
+  if (end - at >= 2 && at[0] == '\r' && at[1] == '\n') return at + 2;
+  const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+  return newline == nullptr ? end : static_cast<const char*>(newline) + 1;
+}
+
+// Parses each record line of `text` in one pass, the marker line ending it.
+// `quick(line, end, line_at, entry)` reads a line of the usual shape from its
+// start with no line cut out first, and gives where its fields end, or null;
+// `parse(line, entry)` reads any line that one leaves, and gives a line_fault
+// for a line it rejects. More than max_list_records records is an error at the
+// first line too many. In first_error mode the parse stops at the first error.
+template <class Entry, class Quick, class Parse>
 parsed_list<Entry> parse_list(std::string_view text, report_mode mode,
-                              std::size_t shortest_record, Parse parse) {
+                              std::size_t shortest_record, Quick quick, Parse parse) {
   parsed_list<Entry> list;
   // Room for as many records as the text can hold, up to the limit. Pages of
   // it that no record reaches are never touched, so cost no memory.
   list.entries.reserve(std::min(max_list_records, text.size() / shortest_record + 1));
-  std::size_t records = 0;
   Entry entry{};
-  list.has_marker = for_each_record(text, [&](std::size_t number, std::string_view line) {
-    if (++records > max_list_records) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  const char* at = start;
+  for (std::size_t number = 1; at != end; ++number) {
+    if (number > max_list_records) {
+      // Only a record line counts: the marker may stand just past the limit.
+      std::string_view rest(at, static_cast<std::size_t>(end - at)), line;
+      next_dos_line(rest, line);
+      if (line == ";END") {
+        list.has_marker = true;
+        break;
+      }
       report(list.problems, {problem_code::too_many_records, number, 0, {}, 0});
-      return false;
+      break;
+    }
+    // No record line starts with ';' in a plain timetable, and the marker always does.
+    if (*at != ';') {
+      if (const char* fields_end = quick(at, end, static_cast<std::size_t>(at - start), entry)) {
+        at = after_line(fields_end, end);
+        list.entries.push_back(entry);
+        if (mode == report_mode::all_errors) list.lines.push_back(number);
+        continue;
+      }
+    }
+    std::string_view rest(at, static_cast<std::size_t>(end - at)), line;
+    next_dos_line(rest, line);
+    at = rest.empty() ? end : rest.data();
+    if (line == ";END") {
+      list.has_marker = true;
+      break;
     }
     if (const std::optional<line_fault> fault = parse(line, entry)) {
       report(list.problems, problem_at(fault->code, number, line, fault->offset, fault->length));
-      return mode == report_mode::all_errors;
+      if (mode == report_mode::first_error) break;
+      continue;
     }
     list.entries.push_back(entry);
     if (mode == report_mode::all_errors) list.lines.push_back(number);
-    return true;
-  });
+  }
   return list;
+}
+
+// The same with every line read by `parse`.
+template <class Entry, class Parse>
+parsed_list<Entry> parse_list(std::string_view text, report_mode mode,
+                              std::size_t shortest_record, Parse parse) {
+  const auto none = [](const char*, const char*, std::size_t, Entry&) -> const char* { return nullptr; };
+  return parse_list<Entry>(text, mode, shortest_record, none, parse);
 }
 
 // A table loaded from a list file, with what was wrong with the file.

@@ -16,21 +16,24 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
-void set_title(programme_entry& entry, std::string_view line, std::string_view title,
+void set_title(programme_entry& entry, const char* line, std::string_view title,
                std::size_t line_at) {
-  entry.title_at = static_cast<std::uint32_t>(line_at + static_cast<std::size_t>(title.data() - line.data()));
+  entry.title_at = static_cast<std::uint32_t>(line_at + static_cast<std::size_t>(title.data() - line));
   entry.title_size = static_cast<std::uint32_t>(title.size());
 }
 
-// The usual line, read in one quick pass; false sends it to the careful one.
-bool read_quickly(std::string_view line, programme_entry& entry, std::size_t line_at) {
-  quick_fields fields(line);
+// The usual line, from `line` (its start, `line_at` bytes into the text) on
+// to `end`, read in one quick pass: where its fields end, or null to send it
+// to the careful pass.
+const char* read_quickly(const char* line, const char* end, std::size_t line_at,
+                         programme_entry& entry) {
+  quick_fields fields(line, end);
   std::string_view title, mask;
-  if (!fields.token(title)) return false;
+  if (!fields.token(title)) return nullptr;
   fields.space();
-  if (!fields.number(entry.channel, true)) return false;
+  if (!fields.number(entry.channel, true)) return nullptr;
   fields.space();
-  if (!fields.token(mask)) return false;
+  if (!fields.token(mask)) return nullptr;
   fields.space();
   if (!(fields.number(entry.start_hour, false) && fields.literal(':') &&
         fields.number(entry.start_minute, false) && fields.literal(':') &&
@@ -38,10 +41,10 @@ bool read_quickly(std::string_view line, programme_entry& entry, std::size_t lin
         fields.number(entry.end_hour, false) && fields.literal(':') &&
         fields.number(entry.end_minute, false) && fields.literal(':') &&
         fields.number(entry.end_second, false)))
-    return false;
+    return nullptr;
   entry.days = parse_day_mask(mask);
   set_title(entry, line, title, line_at);
-  return true;
+  return fields.position();
 }
 
 }  // namespace
@@ -56,7 +59,8 @@ std::uint16_t parse_day_mask(std::string_view token) {
 
 std::optional<line_fault> parse_programme_line(std::string_view line, programme_entry& entry,
                                                programme_layout* layout, std::size_t line_at) {
-  if (layout == nullptr && read_quickly(line, entry, line_at)) return std::nullopt;
+  if (layout == nullptr && read_quickly(line.data(), line.data() + line.size(), line_at, entry))
+    return std::nullopt;
   field_scanner fields(line);
   programme_layout at;
   fields.space();
@@ -102,7 +106,7 @@ std::optional<line_fault> parse_programme_line(std::string_view line, programme_
       return line_fault{problem_code::time_malformed, times_at, times_length};
   }
   entry.days = parse_day_mask(mask);
-  set_title(entry, line, title, line_at);
+  set_title(entry, line.data(), title, line_at);
   if (layout != nullptr) *layout = at;
   return std::nullopt;
 }
@@ -114,7 +118,11 @@ loaded_list<programme_table> parse_programmes(const list_text& text, report_mode
   loaded.table.text = text.text;
   loaded.table.storage = text.storage;
   parsed_list<programme_entry> list = parse_list<programme_entry>(
-      text.text, mode, shortest_programme_record, [&text](std::string_view line, programme_entry& entry) {
+      text.text, mode, shortest_programme_record,
+      [](const char* line, const char* end, std::size_t line_at, programme_entry& entry) {
+        return read_quickly(line, end, line_at, entry);
+      },
+      [&text](std::string_view line, programme_entry& entry) {
         return parse_programme_line(line, entry, nullptr, line_offset(text.text, line));
       });
   loaded.table.entries = std::move(list.entries);
