@@ -29,18 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Each line the table took, read again by the careful reader alone, gives
   // the same entry: the quick reader never takes a line another way.
-  std::size_t taken = 0;
-  for_each_record(text.text, [&](std::size_t number, std::string_view line) {
-    if (taken == all.lines.size() || all.lines[taken] != number) return true;
+  for_each_taken_line(text.text, all.lines, [&](std::string_view line, std::size_t k) {
     channel_entry careful;
     channel_layout layout;
     if (parse_channel_line(line, careful, &layout, line_offset(text.text, line))) std::abort();
-    const channel_entry& quick = all.table.entries[taken++];
+    const channel_entry& quick = all.table.entries[k];
     if (careful.name_at != quick.name_at || careful.name_size != quick.name_size ||
         careful.number != quick.number)
       std::abort();
-    return true;
   });
-  if (taken != all.lines.size()) std::abort();
   return 0;
 }

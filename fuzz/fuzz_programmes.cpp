@@ -26,21 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!is_token_of(title_of(all.table, entry), text.text)) std::abort();
   // Each line the table took, read again by the careful reader alone, gives
   // the same entry: the quick reader never takes a line another way.
-  std::size_t taken = 0;
-  for_each_record(text.text, [&](std::size_t number, std::string_view line) {
-    if (taken == all.lines.size() || all.lines[taken] != number) return true;
+  for_each_taken_line(text.text, all.lines, [&](std::string_view line, std::size_t k) {
     programme_entry careful;
     programme_layout layout;
     if (parse_programme_line(line, careful, &layout, line_offset(text.text, line))) std::abort();
-    const programme_entry& quick = all.table.entries[taken++];
+    const programme_entry& quick = all.table.entries[k];
     if (careful.title_at != quick.title_at || careful.title_size != quick.title_size ||
         careful.days != quick.days || careful.channel != quick.channel ||
         careful.start_hour != quick.start_hour || careful.start_minute != quick.start_minute ||
         careful.start_second != quick.start_second || careful.end_hour != quick.end_hour ||
         careful.end_minute != quick.end_minute || careful.end_second != quick.end_second)
       std::abort();
-    return true;
   });
-  if (taken != all.lines.size()) std::abort();
   return 0;
 }

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "schedule/fields.h"
+#include "schedule/list_file.h"
 
 // True when `token` is one token of the file's own bytes `text`: not empty,
 // inside them, and holding neither white space nor NUL.
@@ -16,4 +19,18 @@ inline bool is_token_of(std::string_view token, std::string_view text) {
   for (const char c : token)
     if (c == '\0' || is_ascii_space(c)) return false;
   return true;
+}
+
+// Calls visit(line, k) for the k-th record line of `text` that gave an entry,
+// `lines` holding their numbers in order; stops the fuzzer when one of them
+// is not a record line.
+template <class Visit>
+void for_each_taken_line(std::string_view text, const std::vector<std::size_t>& lines,
+                         Visit visit) {
+  std::size_t taken = 0;
+  for_each_record(text, [&](std::size_t number, std::string_view line) {
+    if (taken < lines.size() && lines[taken] == number) visit(line, taken++);
+    return true;
+  });
+  if (taken != lines.size()) std::abort();
 }
