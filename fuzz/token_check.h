@@ -21,16 +21,15 @@ inline bool is_token_of(std::string_view token, std::string_view text) {
   return true;
 }
 
-// Calls visit(line, k) for the k-th record line of `text` that gave an entry,
-// `lines` holding their numbers in order; stops the fuzzer when one of them
-// is not a record line.
+// for_each_loaded_line, which stops the fuzzer when one of `lines` is not a
+// record line of `text`.
 template <class Visit>
 void for_each_taken_line(std::string_view text, const std::vector<std::size_t>& lines,
                          Visit visit) {
   std::size_t taken = 0;
-  for_each_record(text, [&](std::size_t number, std::string_view line) {
-    if (taken < lines.size() && lines[taken] == number) visit(line, taken++);
-    return true;
+  for_each_loaded_line(text, lines, [&](std::size_t k, std::size_t, std::string_view line) {
+    visit(line, k);
+    ++taken;
   });
   if (taken != lines.size()) std::abort();
 }

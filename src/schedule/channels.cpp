@@ -14,7 +14,7 @@ namespace {
 std::size_t index_of(short number) { return static_cast<std::size_t>(number + 32768); }
 
 void set_name(channel_entry& entry, const char* line, std::string_view name, std::size_t line_at) {
-  entry.name_at = static_cast<std::uint32_t>(line_at + static_cast<std::size_t>(name.data() - line));
+  entry.name_at = place_in_text(line, name, line_at);
   entry.name_size = static_cast<std::uint32_t>(name.size());
 }
 

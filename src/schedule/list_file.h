@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -96,6 +97,13 @@ struct parsed_list {
   bool has_marker = false;
 };
 
+// Where `token`, a part of the line at `line` that starts `line_at` bytes into
+// a list's text, stands in that text; 32 bits hold it, as the text is at most
+// max_list_bytes.
+inline std::uint32_t place_in_text(const char* line, std::string_view token, std::size_t line_at) {
+  return static_cast<std::uint32_t>(line_at + static_cast<std::size_t>(token.data() - line));
+}
+
 // Where `line`, a part of `text`, starts in it.
 inline std::size_t line_offset(std::string_view text, std::string_view line) {
   return static_cast<std::size_t>(line.data() - text.data());
@@ -111,6 +119,19 @@ bool for_each_record(std::string_view text, Visit visit) {
     if (!visit(number, line)) return false;
   }
   return false;
+}
+
+// Calls `visit(k, line_number, line)` for the k-th record line of `text` that
+// a loader took, `lines` holding their numbers in increasing order.
+template <class Visit>
+void for_each_loaded_line(std::string_view text, const std::vector<std::size_t>& lines,
+                          Visit visit) {
+  std::size_t next = 0;
+  for_each_record(text, [&](std::size_t number, std::string_view line) {
+    if (next == lines.size()) return false;
+    if (number == lines[next]) visit(next++, number, line);
+    return true;
+  });
 }
 
 // Where the line whose fields end at `at` ends: just after its LF, or at `end`.
@@ -140,37 +161,31 @@ parsed_list<Entry> parse_list(std::string_view text, report_mode mode,
   const char* const end = start + text.size();
   const char* at = start;
   for (std::size_t number = 1; at != end; ++number) {
-    if (number > max_list_records) {
-      // Only a record line counts: the marker may stand just past the limit.
+    // Only a record line counts against the limit: the marker may stand just past it.
+    const bool within_limit = number <= max_list_records;
+    // No record line starts with ';' in a plain timetable, and the marker always does.
+    const char* const fields_end =
+        within_limit && *at != ';' ? quick(at, end, static_cast<std::size_t>(at - start), entry)
+                                   : nullptr;
+    if (fields_end != nullptr) {
+      at = after_line(fields_end, end);
+    } else {
       std::string_view rest(at, static_cast<std::size_t>(end - at)), line;
       next_dos_line(rest, line);
+      at = rest.empty() ? end : rest.data();
       if (line == ";END") {
         list.has_marker = true;
         break;
       }
-      report(list.problems, {problem_code::too_many_records, number, 0, {}, 0});
-      break;
-    }
-    // No record line starts with ';' in a plain timetable, and the marker always does.
-    if (*at != ';') {
-      if (const char* fields_end = quick(at, end, static_cast<std::size_t>(at - start), entry)) {
-        at = after_line(fields_end, end);
-        list.entries.push_back(entry);
-        if (mode == report_mode::all_errors) list.lines.push_back(number);
+      if (!within_limit) {
+        report(list.problems, {problem_code::too_many_records, number, 0, {}, 0});
+        break;
+      }
+      if (const std::optional<line_fault> fault = parse(line, entry)) {
+        report(list.problems, problem_at(fault->code, number, line, fault->offset, fault->length));
+        if (mode == report_mode::first_error) break;
         continue;
       }
-    }
-    std::string_view rest(at, static_cast<std::size_t>(end - at)), line;
-    next_dos_line(rest, line);
-    at = rest.empty() ? end : rest.data();
-    if (line == ";END") {
-      list.has_marker = true;
-      break;
-    }
-    if (const std::optional<line_fault> fault = parse(line, entry)) {
-      report(list.problems, problem_at(fault->code, number, line, fault->offset, fault->length));
-      if (mode == report_mode::first_error) break;
-      continue;
     }
     list.entries.push_back(entry);
     if (mode == report_mode::all_errors) list.lines.push_back(number);

@@ -18,7 +18,7 @@ bool is_blank(std::string_view line) {
 
 void set_title(programme_entry& entry, const char* line, std::string_view title,
                std::size_t line_at) {
-  entry.title_at = static_cast<std::uint32_t>(line_at + static_cast<std::size_t>(title.data() - line));
+  entry.title_at = place_in_text(line, title, line_at);
   entry.title_size = static_cast<std::uint32_t>(title.size());
 }
 

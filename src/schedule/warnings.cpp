@@ -27,19 +27,6 @@ bool read_to_the_end(const problem_list& problems) {
   return true;
 }
 
-// Calls `visit(line_number, line)` for each record line that the loader took,
-// whose numbers `lines` holds in increasing order.
-template <class Visit>
-void for_each_loaded_line(std::string_view text, const std::vector<std::size_t>& lines,
-                          Visit visit) {
-  std::size_t next = 0;
-  for_each_record(text, [&](std::size_t number, std::string_view line) {
-    if (next == lines.size()) return false;
-    if (number == lines[next]) visit(next++, number, line);
-    return true;
-  });
-}
-
 // The length of the number at the start of `text`: a sign and its digits.
 std::size_t number_length(std::string_view text) {
   std::size_t length = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
