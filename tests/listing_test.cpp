@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "support.h"
 
@@ -172,6 +173,20 @@ TEST(Field, PadsOrCutsWithoutSplittingACharacter) {
   }
 }
 
+// How many bytes of `text` the whole characters within `width` bytes take,
+// read from the start, a lead byte taking the byte after it.
+std::size_t whole_characters_within(const std::string& text, std::size_t width) {
+  std::size_t kept = 0;
+  while (kept < text.size()) {
+    const unsigned char byte = static_cast<unsigned char>(text[kept]);
+    const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+    const std::size_t next = kept + (lead && kept + 1 < text.size() ? 2 : 1);
+    if (next > width) break;
+    kept = next;
+  }
+  return kept;
+}
+
 TEST(Field, CutFallsWhereReadingCharactersFromTheStartPutsIt) {
   // Bytes of every kind: ASCII, lead bytes of both ranges, trail bytes inside
   // and outside the lead ranges, half-width katakana.
@@ -185,17 +200,77 @@ TEST(Field, CutFallsWhereReadingCharactersFromTheStartPutsIt) {
       text += bytes[(random >> 16) % sizeof bytes];
     }
     for (const std::size_t width : {std::size_t{12}, std::size_t{40}}) {
-      std::size_t kept = 0;  // whole characters, a lead byte taking the byte after it
-      while (kept < text.size()) {
-        const unsigned char byte = static_cast<unsigned char>(text[kept]);
-        const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
-        const std::size_t next = kept + (lead && kept + 1 < text.size() ? 2 : 1);
-        if (next > width) break;
-        kept = next;
-      }
+      const std::size_t kept = whole_characters_within(text, width);
       std::string out;
       append_field(out, text, width);
       ASSERT_EQ(out, text.substr(0, kept) + std::string(width - kept, ' ')) << round;
+    }
+  }
+}
+
+// A terminal set in which pairs convert to glyphs of three sizes and widths,
+// so that a field mixes the usual shape (that of 　, 0x81 0x40) with others;
+// single bytes are themselves, one column each.
+class mixed_charset final : public terminal_charset {
+ public:
+  static glyph glyph_of(std::string_view character) {
+    glyph shown{};
+    if (character.size() == 1) {
+      shown.bytes[0] = character[0];
+      shown.size = 1;
+      shown.columns = 1;
+      return shown;
+    }
+    // By the trail byte: 2 bytes in 1 column, 4 in 3 (0x40, so the usual
+    // shape), or 3 in 2.
+    const int kind = static_cast<unsigned char>(character[1]) % 3;
+    const int size = kind == 0 ? 2 : kind == 1 ? 4 : 3;
+    for (int i = 0; i < size; ++i) shown.bytes[i] = static_cast<char>(character[i % 2] ^ i);
+    shown.size = static_cast<unsigned char>(size);
+    shown.columns = static_cast<unsigned char>(size - 1);
+    return shown;
+  }
+
+ protected:
+  glyph make(std::string_view character) override { return glyph_of(character); }
+};
+
+TEST(Field, ConvertedFieldIsEachKeptCharacterConvertedThenPaddedToItsColumns) {
+  // Pairs of the usual shape and of others, a lead byte before a byte that
+  // cannot trail, ASCII and half-width katakana, at odd and even places.
+  const char bytes[] = {'\x81', '\x40', '\x82', '\x4f', '\x96', '\xe9', '\x42',
+                        '\x81', '\x9f', '\x43', 'A',    '\xb1', '\x20', '\x7f'};
+  std::uint32_t random = 11;
+  std::unique_ptr<mixed_charset> charset;
+  for (int round = 0; round < 20000; ++round) {
+    // A fresh set every few rounds, so glyphs are made in the middle of runs too.
+    if (round % 16 == 0) charset = std::make_unique<mixed_charset>();
+    std::string text;
+    const std::size_t length = round % 50;
+    for (std::size_t i = 0; i < length; ++i) {
+      random = random * 1103515245 + 12345;
+      text += bytes[(random >> 16) % sizeof bytes];
+    }
+    for (const std::size_t width : {std::size_t{12}, std::size_t{40}}) {
+      const std::string kept = text.substr(0, whole_characters_within(text, width));
+      std::string expected;
+      std::size_t columns = 0;
+      for (std::size_t at = 0; at < kept.size();) {
+        // A lead byte and a trail byte are a pair; any other byte stands alone.
+        const auto lead = static_cast<unsigned char>(kept[at]);
+        const auto next = static_cast<unsigned char>(at + 1 < kept.size() ? kept[at + 1] : 0);
+        const bool pair = ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) &&
+                          ((next >= 0x40 && next <= 0x7e) || (next >= 0x80 && next <= 0xfc));
+        const std::size_t length = pair ? 2 : 1;
+        const terminal_charset::glyph shown = mixed_charset::glyph_of(kept.substr(at, length));
+        expected.append(shown.bytes, shown.size);
+        columns += shown.columns;
+        at += length;
+      }
+      if (columns < width) expected.append(width - columns, ' ');
+      std::string out;
+      append_field(out, text, width, charset.get());
+      ASSERT_EQ(out, expected) << round;
     }
   }
 }

@@ -1,6 +1,7 @@
 // Day listing - the listing lines and their countdowns.
 #include "listing/listing.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/memory_hint.h"
@@ -125,39 +126,75 @@ std::size_t kept_bytes(std::string_view text, std::size_t width) {
   return run % 2 == 0 ? width : width - 1;
 }
 
-// The first `used` bytes of `text` converted by `charset`, at `at`; returns
-// the end, and adds the columns they take to `columns`. Out of line, so that
-// the loop has the registers to itself rather than sharing the listing's.
+// The last four bytes of a glyph: its fifth byte (0 unless it has five), its
+// size, its columns and its length. A glyph with the same four as the usual
+// pair's is a pair of that size and width, and made (size 0 is not).
+std::uint32_t tail_of(const terminal_charset::glyph& shown) {
+  std::uint32_t tail;
+  std::memcpy(&tail, reinterpret_cast<const unsigned char*>(&shown) + 4, sizeof tail);
+  return tail;
+}
+
+// How the fields of a listing go out: as they are, or converted by `charset`.
+// What every field asks of the charset is asked once, here.
+struct field_output {
+  terminal_charset* charset = nullptr;  // null: the bytes as they are
+  bool ascii_as_is = true;              // printable ASCII goes as it is
+  // The last four bytes, size and columns of the glyph of the ideographic
+  // space (　): the shape nearly every kanji and kana has too, on a UTF-8
+  // terminal three bytes and two columns.
+  std::uint32_t usual_tail = 0;
+  std::size_t usual_size = 0;
+  std::size_t usual_columns = 0;
+};
+
+field_output field_output_of(terminal_charset* charset) {
+  if (charset == nullptr) return {};
+  const terminal_charset::glyph& space = charset->of("\x81\x40", 2);
+  return {charset, charset->keeps_printable_ascii(), tail_of(space), space.size, space.columns};
+}
+
+// The first `used` bytes of `text` converted, at `at`; returns the end, and
+// adds the columns they take to `columns`. Out of line, so that the loop has
+// the registers to itself rather than sharing the listing's.
 [[gnu::noinline]] char* put_converted(char* at, std::string_view text, std::size_t used,
-                                      terminal_charset& charset, std::size_t& columns) {
-  // The table's address in a local: the stores below are of chars, which could
-  // alias anything, and would have it read again for every character.
-  const terminal_charset::glyph* const glyphs = charset.glyphs();
+                                      const field_output& how, std::size_t& columns) {
+  // In locals: the stores below are of chars, which could alias anything, and
+  // would have these read again for every character.
+  const terminal_charset::glyph* const glyphs = how.charset->glyphs();
+  const std::uint32_t usual = how.usual_tail;
+  const std::size_t step = how.usual_size;
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t shown_columns = 0;
   for (std::size_t i = 0;;) {
-    // Lead byte and trail byte, one character, as most of a Japanese title is:
-    // a step of two the processor can run ahead on, where a step by the glyph's
-    // length would wait for each glyph to load.
-    for (; i + 1 < used; i += 2) {
-      const unsigned lead = bytes[i], trail = bytes[i + 1];
-      if ((sjis_byte_kind.kind[lead] & sjis_lead_byte) == 0 ||
-          (sjis_byte_kind.kind[trail] & sjis_trail_byte) == 0)
-        break;
-      const std::size_t index = std::size_t{lead} << 8 | trail;
-      // Read where it stands, filled there when new: a copy of it would go
-      // through the stack to be taken apart.
-      const terminal_charset::glyph* const shown = &glyphs[index];
-      if (shown->size == 0) charset.fill(index, text.data() + i);
-      std::memcpy(at, shown->bytes, 8);  // one fixed store, whatever the glyph's size
-      at += shown->size;
-      shown_columns += shown->columns;
+    // A run of pairs of the usual shape, as nearly all of a Japanese title is:
+    // each goes a fixed step further, so no store waits for the glyph before it
+    // to load, and two are checked at once. A pair not made yet, one of
+    // another size or width, or anything that is not a pair (length 1) ends
+    // the run.
+    const std::size_t run_start = i;
+    for (; i + 3 < used; i += 4, at += 2 * step) {
+      const terminal_charset::glyph& first = glyphs[terminal_charset::pair_index(bytes + i)];
+      const terminal_charset::glyph& second = glyphs[terminal_charset::pair_index(bytes + i + 2)];
+      if (tail_of(first) != usual || tail_of(second) != usual) break;
+      std::memcpy(at, &first, 8);  // fixed stores, whatever the glyph's size
+      std::memcpy(at + step, &second, 8);
     }
+    if (i + 1 < used) {
+      const terminal_charset::glyph& last = glyphs[terminal_charset::pair_index(bytes + i)];
+      if (tail_of(last) == usual) {
+        std::memcpy(at, &last, 8);
+        at += step;
+        i += 2;
+      }
+    }
+    shown_columns += (i - run_start) / 2 * how.usual_columns;
     if (i >= used) break;
-    // Anything else, a character at a time.
+
+    // Anything else, one character, its glyph made when new.
     const std::size_t index = terminal_charset::index_of(text.data() + i, used - i);
     const terminal_charset::glyph* const shown = &glyphs[index];
-    if (shown->size == 0) charset.fill(index, text.data() + i);
+    if (shown->size == 0) how.charset->fill(index, text.data() + i);
     std::memcpy(at, shown->bytes, 8);
     at += shown->size;
     shown_columns += shown->columns;
@@ -168,15 +205,15 @@ std::size_t kept_bytes(std::string_view text, std::size_t width) {
 }
 
 // The field at `at`, with room for width * 8 bytes; returns its end.
-char* put_field(char* at, std::string_view text, std::size_t width, terminal_charset* charset) {
+char* put_field(char* at, std::string_view text, std::size_t width, const field_output& how) {
   const std::size_t used = kept_bytes(text, width);
-  if (charset == nullptr || (is_printable_ascii(text.substr(0, used)) && charset->keeps_printable_ascii())) {
+  if (how.charset == nullptr || (how.ascii_as_is && is_printable_ascii(text.substr(0, used)))) {
     std::memcpy(at, text.data(), used);
     std::memset(at + used, ' ', width - used);
     return at + width;
   }
   std::size_t columns = 0;
-  at = put_converted(at, text, used, *charset, columns);
+  at = put_converted(at, text, used, how, columns);
   if (columns < width) {
     std::memset(at, ' ', width - columns);
     at += width - columns;
@@ -216,7 +253,7 @@ void append_field(std::string& out, std::string_view text, std::size_t width,
                   terminal_charset* charset) {
   const std::size_t start = out.size();
   out.resize(start + 8 * width + 8);
-  char* const end = put_field(out.data() + start, text, width, charset);
+  char* const end = put_field(out.data() + start, text, width, field_output_of(charset));
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
@@ -225,7 +262,7 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
   const std::tm now_tm = clock();
   out.write(header_of(now_tm));
 
-  terminal_charset* const charset = out.charset();
+  const field_output how = field_output_of(out.charset());
   const int now = seconds_of_day(now_tm.tm_hour, now_tm.tm_min, now_tm.tm_sec);
   const std::vector<std::uint64_t>& order = days.order;
   // The lines go straight into one block, which goes out whole when full: no
@@ -252,9 +289,9 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
         out.write_converted(std::string_view(block.get(), static_cast<std::size_t>(at - block.get())));
         at = block.get();
       }
-      at = put_field(at, p.title(days.text), title_width, charset);
+      at = put_field(at, p.title(days.text), title_width, how);
       *at++ = '(';
-      at = put_field(at, channel_name(channels, p.channel), channel_width, charset);
+      at = put_field(at, channel_name(channels, p.channel), channel_width, how);
       *at++ = ')';
       at = put_time(at, wrapped(p.start_hour, 24), wrapped(p.start_minute, 60),
                     wrapped(p.start_second, 60));
