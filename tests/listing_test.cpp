@@ -210,14 +210,17 @@ TEST(Field, CutFallsWhereReadingCharactersFromTheStartPutsIt) {
 
 // A terminal set in which pairs convert to glyphs of three sizes and widths,
 // so that a field mixes the usual shape (that of 　, 0x81 0x40) with others;
-// single bytes are themselves, one column each.
+// printable ASCII is itself, and any other single byte two bytes of its own.
 class mixed_charset final : public terminal_charset {
  public:
   static glyph glyph_of(std::string_view character) {
     glyph shown{};
     if (character.size() == 1) {
-      shown.bytes[0] = character[0];
-      shown.size = 1;
+      const char byte = character[0];
+      const bool printable = byte >= 0x20 && byte < 0x7f;
+      shown.bytes[0] = printable ? byte : '~';
+      shown.bytes[1] = static_cast<char>(byte ^ 0x40);
+      shown.size = printable ? 1 : 2;
       shown.columns = 1;
       return shown;
     }
@@ -271,6 +274,25 @@ TEST(Field, ConvertedFieldIsEachKeptCharacterConvertedThenPaddedToItsColumns) {
       std::string out;
       append_field(out, text, width, charset.get());
       ASSERT_EQ(out, expected) << round;
+    }
+  }
+}
+
+TEST(Field, PrintableAsciiGoesAsItIsAndOneOtherByteAnywhereConvertsTheField) {
+  mixed_charset charset;
+  const std::string ascii = "Undefined channel";
+  std::string out;
+  append_field(out, ascii, 40, &charset);
+  EXPECT_EQ(out, ascii + std::string(40 - ascii.size(), ' '));
+  for (const char other : {'\x1f', '\x7f', '\x80', '\xb1', '\xff'}) {
+    for (std::size_t at = 0; at < ascii.size(); ++at) {
+      std::string text = ascii;
+      text[at] = other;
+      std::string expected = text.substr(0, at) + '~' + static_cast<char>(other ^ 0x40) +
+                             text.substr(at + 1) + std::string(40 - ascii.size(), ' ');
+      out.clear();
+      append_field(out, text, 40, &charset);
+      EXPECT_EQ(out, expected) << at;
     }
   }
 }

@@ -39,10 +39,22 @@ bool is_sjis_lead(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
-// Stops at the first byte that is not: a Japanese title stops at its first.
+// Eight bytes at a time, where a byte at a time took most of the time a
+// converted listing adds when the channel is "Undefined"; stops at the first
+// eight with one that is not, so a Japanese title stops at its first.
 bool is_printable_ascii(std::string_view text) {
-  for (const char c : text)
-    if (c < 0x20 || c >= 0x7f) return false;
+  constexpr std::uint64_t ones = 0x0101010101010101, high_bits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text.data() + i, 8);
+    // The high bit of each byte at or above 0x80, of each 0x7F plus one, and of
+    // each byte below 0x20 less 0x20. A carry or borrow into the next byte
+    // comes only from a byte already found, so none is found wrongly.
+    if ((((bytes - 0x20 * ones) & ~bytes) | (bytes + ones) | bytes) & high_bits) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (text[i] < 0x20 || text[i] >= 0x7f) return false;
   return true;
 }
 
@@ -204,21 +216,21 @@ field_output field_output_of(terminal_charset* charset) {
   return at;
 }
 
-// The field at `at`, with room for width * 8 bytes; returns its end.
+// The field at `at`, with room for width * 8 bytes; returns its end. The
+// spaces that pad it go in as a whole width's worth, one store of fixed size
+// rather than a call for a few bytes; what lands past the end is written over
+// by what follows.
 char* put_field(char* at, std::string_view text, std::size_t width, const field_output& how) {
   const std::size_t used = kept_bytes(text, width);
   if (how.charset == nullptr || (how.ascii_as_is && is_printable_ascii(text.substr(0, used)))) {
     std::memcpy(at, text.data(), used);
-    std::memset(at + used, ' ', width - used);
+    std::memset(at + used, ' ', width);
     return at + width;
   }
   std::size_t columns = 0;
   at = put_converted(at, text, used, how, columns);
-  if (columns < width) {
-    std::memset(at, ' ', width - columns);
-    at += width - columns;
-  }
-  return at;
+  std::memset(at, ' ', width);
+  return columns < width ? at + (width - columns) : at;
 }
 
 // The header, "現在：YY/MM/DD(曜) HH:MM:SS\n".
