@@ -176,41 +176,44 @@ field_output field_output_of(terminal_charset* charset) {
   const terminal_charset::glyph* const glyphs = how.charset->glyphs();
   const std::uint32_t usual = how.usual_tail;
   const std::size_t step = how.usual_size;
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* at_byte = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = at_byte + used;
   std::size_t shown_columns = 0;
-  for (std::size_t i = 0;;) {
+  for (;;) {
     // A run of pairs of the usual shape, as nearly all of a Japanese title is:
     // each goes a fixed step further, so no store waits for the glyph before it
     // to load, and two are checked at once. A pair not made yet, one of
     // another size or width, or anything that is not a pair (length 1) ends
     // the run.
-    const std::size_t run_start = i;
-    for (; i + 3 < used; i += 4, at += 2 * step) {
-      const terminal_charset::glyph& first = glyphs[terminal_charset::pair_index(bytes + i)];
-      const terminal_charset::glyph& second = glyphs[terminal_charset::pair_index(bytes + i + 2)];
+    const unsigned char* const run_start = at_byte;
+    for (; end - at_byte >= 4; at_byte += 4, at += 2 * step) {
+      const terminal_charset::glyph& first = glyphs[terminal_charset::pair_index(at_byte)];
+      const terminal_charset::glyph& second = glyphs[terminal_charset::pair_index(at_byte + 2)];
       if (tail_of(first) != usual || tail_of(second) != usual) break;
       std::memcpy(at, &first, 8);  // fixed stores, whatever the glyph's size
       std::memcpy(at + step, &second, 8);
     }
-    if (i + 1 < used) {
-      const terminal_charset::glyph& last = glyphs[terminal_charset::pair_index(bytes + i)];
+    if (end - at_byte >= 2) {
+      const terminal_charset::glyph& last = glyphs[terminal_charset::pair_index(at_byte)];
       if (tail_of(last) == usual) {
         std::memcpy(at, &last, 8);
         at += step;
-        i += 2;
+        at_byte += 2;
       }
     }
-    shown_columns += (i - run_start) / 2 * how.usual_columns;
-    if (i >= used) break;
+    shown_columns += static_cast<std::size_t>(at_byte - run_start) / 2 * how.usual_columns;
+    if (at_byte == end) break;
 
     // Anything else, one character, its glyph made when new.
-    const std::size_t index = terminal_charset::index_of(text.data() + i, used - i);
+    const char* const character = reinterpret_cast<const char*>(at_byte);
+    const std::size_t index =
+        terminal_charset::index_of(character, static_cast<std::size_t>(end - at_byte));
     const terminal_charset::glyph* const shown = &glyphs[index];
-    if (shown->size == 0) how.charset->fill(index, text.data() + i);
+    if (shown->size == 0) how.charset->fill(index, character);
     std::memcpy(at, shown->bytes, 8);
     at += shown->size;
     shown_columns += shown->columns;
-    i += shown->length;
+    at_byte += shown->length;
   }
   columns += shown_columns;
   return at;
