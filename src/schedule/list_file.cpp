@@ -112,11 +112,12 @@ std::optional<std::string> utf8_list_text(std::string_view data) {
   return utf8_to_cp932(data);
 }
 
-list_text list_text_of(std::shared_ptr<const void> storage, std::string_view bytes) {
+namespace {
+
+// The text of `data`, cut at its end already, so holding no Ctrl-Z: a file
+// read is cut as it is read, and looked at once.
+list_text text_of_data(std::shared_ptr<const void> storage, std::string_view data) {
   list_text list;
-  list_end_finder find_end;
-  const std::size_t end = find_end(bytes);
-  const std::string_view data = end == std::string_view::npos ? bytes : bytes.substr(0, end);
   // The same limit as for a file read, which also keeps every place in the
   // text within the 32 bits the tables keep it in.
   if (data.size() > max_list_bytes) {
@@ -128,10 +129,19 @@ list_text list_text_of(std::shared_ptr<const void> storage, std::string_view byt
     list.text = *text;
     list.storage = std::move(text);
   } else {
-    list.text = dos_text(data);
+    list.text = data;
     list.storage = std::move(storage);
   }
   return list;
+}
+
+}  // namespace
+
+list_text list_text_of(std::shared_ptr<const void> storage, std::string_view bytes) {
+  list_end_finder find_end;
+  const std::size_t end = find_end(bytes);
+  return text_of_data(std::move(storage),
+                      end == std::string_view::npos ? bytes : bytes.substr(0, end));
 }
 
 list_text list_text_of(std::string bytes) {
@@ -144,7 +154,7 @@ list_text read_list_text(const std::string& path) {
   file_data file = read_file_data(path, max_list_bytes, list_end_finder());
   list_text list;
   switch (file.status) {
-    case file_status::ok: return list_text_of(std::move(file.storage), file.bytes);
+    case file_status::ok: return text_of_data(std::move(file.storage), file.bytes);
     case file_status::open_failed: report(list.problems, file_problem(problem_code::file_missing)); break;
     case file_status::read_failed: report(list.problems, file_problem(problem_code::file_unreadable)); break;
     case file_status::too_large: report(list.problems, file_problem(problem_code::file_too_large)); break;
