@@ -40,19 +40,20 @@ class terminal_charset {
 
   // Where the glyph of the character at the start of `text` (not empty, `size`
   // bytes) stands in the table. A byte that cannot lead is its own index. A
-  // lead byte's entries hold each byte that may follow it: at lead + 256 *
-  // next, a pair where the next byte is a trail byte, the lead byte alone
-  // (length 1) where it is not, and at the lead byte's own index where nothing
-  // follows. So a pair's index is its two bytes read as a little-endian number.
+  // lead byte's row holds each byte that may follow it: a pair where that is a
+  // trail byte, the lead byte alone (length 1) where it is not. Every lead is
+  // above 0x80, so the two never meet. A row is 2 KiB in one place, so a text
+  // touches a page of the table for each few lead bytes it has, not for each
+  // trail byte.
   static std::size_t index_of(const char* text, std::size_t size) {
     const auto lead = static_cast<unsigned char>(text[0]);
     if ((sjis_byte_kind.kind[lead] & sjis_lead_byte) == 0) return lead;
-    return size >= 2 ? pair_index(text) : lead;
+    return std::size_t{lead} << 8 | static_cast<unsigned char>(size >= 2 ? text[1] : 0);
   }
   // The index of the two bytes at `pair`, a lead byte and the byte after it.
   static std::size_t pair_index(const void* pair) {
     const auto* const bytes = static_cast<const unsigned char*>(pair);
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);  // one 16-bit load
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);  // one 16-bit load and a swap
   }
 
   // The table, for a loop that looks glyphs up itself: an entry whose size is
@@ -62,7 +63,7 @@ class terminal_charset {
   // Makes the glyph at `index` (as index_of gave it for `text`) and returns it.
   const glyph& fill(std::size_t index, const char* text) {
     glyph& entry = table_[index];
-    const bool pair = index > 0xff && (sjis_byte_kind.kind[index >> 8] & sjis_trail_byte);
+    const bool pair = index > 0xff && (sjis_byte_kind.kind[index & 0xff] & sjis_trail_byte);
     const std::size_t length = pair ? 2 : 1;
     entry = make(std::string_view(text, length));
     entry.length = static_cast<unsigned char>(length);
