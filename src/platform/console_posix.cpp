@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "platform/console.h"
@@ -54,14 +55,17 @@ std::string set_key(std::string_view codeset) {
 // still names the set its terminal expects (ja_JP.UTF-8: UTF-8), and so does
 // a bare set as some systems send it (UTF-8); one that names none is the
 // plain C locale.
+// The user's locale for characters, or null when it does not load. A locale
+// object of its own leaves the program's locale C, so nothing else starts to
+// read bytes by the user's locale. Loaded once for the set's name and the
+// widths of both streams, and kept to the end.
+locale_t user_ctype_locale() {
+  static const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  return user;
+}
+
 std::string locale_codeset() {
-  // A locale object of its own leaves the program's locale C, so nothing else
-  // starts to read bytes by the user's locale.
-  if (const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
-    std::string codeset = ::nl_langinfo_l(CODESET, user);
-    ::freelocale(user);
-    return codeset;
-  }
+  if (const locale_t user = user_ctype_locale()) return ::nl_langinfo_l(CODESET, user);
   const std::string_view name = locale_name();
   const auto dot = name.find('.');
   if (dot == std::string_view::npos) return set_key(name) == "UTF8" ? "UTF-8" : "ANSI_X3.4-1968";
@@ -100,11 +104,10 @@ const std::string& terminal_codeset() {
 // UTF-8 set whose locale is not installed, C.UTF-8's. Null when neither
 // loads: each character then takes its Shift_JIS bytes' columns.
 locale_t width_locale(const std::string& codeset) {
-  if (const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr)))
-    return user;
-  if (set_key(codeset) == "UTF8")
-    return ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  return static_cast<locale_t>(nullptr);
+  if (const locale_t user = user_ctype_locale()) return user;
+  if (set_key(codeset) != "UTF8") return static_cast<locale_t>(nullptr);
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return utf8;
 }
 
 // Each character through iconv, and its columns by the terminal's locale.
@@ -113,9 +116,6 @@ class iconv_charset final : public terminal_charset {
   explicit iconv_charset(const std::string& codeset)
       : conversion_(text_source::cp932, codeset.c_str()),
         widths_(conversion_.is_open() ? width_locale(codeset) : static_cast<locale_t>(nullptr)) {}
-  ~iconv_charset() override {
-    if (widths_ != static_cast<locale_t>(nullptr)) ::freelocale(widths_);
-  }
   iconv_charset(const iconv_charset&) = delete;
   iconv_charset& operator=(const iconv_charset&) = delete;
 
@@ -163,17 +163,22 @@ class iconv_charset final : public terminal_charset {
   }
 
   iconv_text conversion_;
-  locale_t widths_;
+  locale_t widths_;  // the process's own, not freed here
 };
 
-std::unique_ptr<iconv_charset> terminal_conversion() {
-  const std::string& codeset = terminal_codeset();
-  if (codeset.empty()) return nullptr;
-  auto conversion = std::make_unique<iconv_charset>(codeset);
-  // A set iconv does not know, or a system that cannot convert at all, gets
-  // the bytes as they are: nothing better shows them.
-  if (!conversion->is_open()) return nullptr;
-  return conversion;
+// The one conversion both streams share, with its table of glyphs: the same
+// locale gives both the same set, so each character is converted once.
+std::shared_ptr<iconv_charset> terminal_conversion() {
+  static const std::shared_ptr<iconv_charset> shared = []() -> std::shared_ptr<iconv_charset> {
+    const std::string& codeset = terminal_codeset();
+    if (codeset.empty()) return nullptr;
+    auto conversion = std::make_shared<iconv_charset>(codeset);
+    // A set iconv does not know, or a system that cannot convert at all, gets
+    // the bytes as they are: nothing better shows them.
+    if (!conversion->is_open()) return nullptr;
+    return conversion;
+  }();
+  return shared;
 }
 
 }  // namespace
@@ -182,7 +187,7 @@ struct console_stream::state {
   int fd;
   std::string buffer;
   bool failed = false;
-  std::unique_ptr<iconv_charset> conversion{};  // null: the bytes go out as they are
+  std::shared_ptr<iconv_charset> conversion{};  // null: the bytes go out as they are
 
   void drain() {
     if (!failed && !write_all(fd, buffer)) failed = true;
