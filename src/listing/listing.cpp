@@ -204,7 +204,14 @@ field_output field_output_of(terminal_charset* charset) {
     shown_columns += static_cast<std::size_t>(at_byte - run_start) / 2 * how.usual_columns;
     if (at_byte == end) break;
 
-    // Anything else, one character, its glyph made when new.
+    // Anything else, one character: printable ASCII as it is where the set
+    // keeps it, as a title's leading letters or digits are; any other by its
+    // glyph, made when new.
+    if (how.ascii_as_is && *at_byte >= 0x20 && *at_byte < 0x7f) {
+      *at++ = static_cast<char>(*at_byte++);
+      ++shown_columns;
+      continue;
+    }
     const char* const character = reinterpret_cast<const char*>(at_byte);
     const std::size_t index =
         terminal_charset::index_of(character, static_cast<std::size_t>(end - at_byte));
