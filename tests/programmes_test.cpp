@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support.h"
 
 namespace {
@@ -66,6 +68,39 @@ TEST(ProgrammeLine, ParsesNineFields) {
     EXPECT_EQ(p.end_hour, c.end_hour);
     EXPECT_EQ(p.end_minute, c.end_minute);
     EXPECT_EQ(p.end_second, c.end_second);
+  }
+}
+
+// A line in a list, with its line end after it, goes the quick way; the same
+// line alone, with its layout asked for, the careful way. Both must read the
+// times alike, near misses of "HH:MM:SS-HH:MM:SS" included.
+TEST(ProgrammeLine, TimesReadTheSameInAListAsOnTheirOwn) {
+  const std::string usual = "19:00:00-19:54:00";
+  std::vector<std::string> times = {usual, usual + "9", usual + ":", "7:08:09-10:11:12",
+                                    "19:00:00-19:54:0", "19:00:00-19:54:001"};
+  for (std::size_t at = 0; at < usual.size(); ++at)
+    for (const char other : {'/', '0', '9', ':', ';', '-', '+', ' ', 'a', '\x80', '\xff'}) {
+      std::string near = usual;
+      near[at] = other;
+      times.push_back(near);
+    }
+  for (const std::string& time : times) {
+    SCOPED_TRACE(time);
+    const std::string line = "A 1 o------ " + time;
+    programme_entry alone;
+    programme_layout layout;
+    const bool read_alone = !parse_programme_line(line, alone, &layout);
+    const loaded_list<programme_table> loaded = parse_programmes(line + "\r\nB 2 o------ 00:00:00-00:00:01\r\n;END\r\n");
+    ASSERT_EQ(!loaded.problems.has_error(), read_alone);
+    if (!read_alone) continue;
+    ASSERT_EQ(loaded.table.entries.size(), 2u);
+    const programme_entry& listed = loaded.table.entries[0];
+    EXPECT_EQ(listed.start_hour, alone.start_hour);
+    EXPECT_EQ(listed.start_minute, alone.start_minute);
+    EXPECT_EQ(listed.start_second, alone.start_second);
+    EXPECT_EQ(listed.end_hour, alone.end_hour);
+    EXPECT_EQ(listed.end_minute, alone.end_minute);
+    EXPECT_EQ(listed.end_second, alone.end_second);
   }
 }
 

@@ -35,13 +35,22 @@ const char* read_quickly(const char* line, const char* end, std::size_t line_at,
   fields.space();
   if (!fields.token(mask)) return nullptr;
   fields.space();
-  if (!(fields.number(entry.start_hour, false) && fields.literal(':') &&
-        fields.number(entry.start_minute, false) && fields.literal(':') &&
-        fields.number(entry.start_second, false) && fields.literal('-') &&
-        fields.number(entry.end_hour, false) && fields.literal(':') &&
-        fields.number(entry.end_minute, false) && fields.literal(':') &&
-        fields.number(entry.end_second, false)))
+  short times[6];
+  if (fields.two_clock_times(times)) {
+    entry.start_hour = times[0];
+    entry.start_minute = times[1];
+    entry.start_second = times[2];
+    entry.end_hour = times[3];
+    entry.end_minute = times[4];
+    entry.end_second = times[5];
+  } else if (!(fields.number(entry.start_hour, false) && fields.literal(':') &&
+               fields.number(entry.start_minute, false) && fields.literal(':') &&
+               fields.number(entry.start_second, false) && fields.literal('-') &&
+               fields.number(entry.end_hour, false) && fields.literal(':') &&
+               fields.number(entry.end_minute, false) && fields.literal(':') &&
+               fields.number(entry.end_second, false))) {
     return nullptr;
+  }
   entry.days = parse_day_mask(mask);
   set_title(entry, line, title, line_at);
   return fields.position();
