@@ -226,14 +226,19 @@ field_output field_output_of(terminal_charset* charset) {
   return at;
 }
 
-// The field at `at`, with room for width * 8 bytes; returns its end. The
-// spaces that pad it go in as a whole width's worth, one store of fixed size
-// rather than a call for a few bytes; what lands past the end is written over
+// The field at `at`, with room for width * 8 bytes; returns its end.
+// `readable` bytes from the start of `text` may be read, at least its own.
+// Copies and padding go in as stores of fixed size, a whole width's worth,
+// rather than calls for a few bytes; what lands past the end is written over
 // by what follows.
-char* put_field(char* at, std::string_view text, std::size_t width, const field_output& how) {
+char* put_field(char* at, std::string_view text, std::size_t width, const field_output& how,
+                std::size_t readable) {
   const std::size_t used = kept_bytes(text, width);
   if (how.charset == nullptr || (how.ascii_as_is && is_printable_ascii(text.substr(0, used)))) {
-    std::memcpy(at, text.data(), used);
+    if (readable >= width)
+      std::memcpy(at, text.data(), width);
+    else
+      std::memcpy(at, text.data(), used);
     std::memset(at + used, ' ', width);
     return at + width;
   }
@@ -275,7 +280,8 @@ void append_field(std::string& out, std::string_view text, std::size_t width,
                   terminal_charset* charset) {
   const std::size_t start = out.size();
   out.resize(start + 8 * width + 8);
-  char* const end = put_field(out.data() + start, text, width, field_output_of(charset));
+  char* const end =
+      put_field(out.data() + start, text, width, field_output_of(charset), text.size());
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
@@ -311,9 +317,13 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
         out.write_converted(std::string_view(block.get(), static_cast<std::size_t>(at - block.get())));
         at = block.get();
       }
-      at = put_field(at, p.title(days.text), title_width, how);
+      // A title lies in the list's text, which may be read on past its end.
+      const std::string_view title = p.title(days.text);
+      at = put_field(at, title, title_width, how,
+                     days.text.size() - static_cast<std::size_t>(title.data() - days.text.data()));
       *at++ = '(';
-      at = put_field(at, channel_name(channels, p.channel), channel_width, how);
+      const std::string_view channel = channel_name(channels, p.channel);
+      at = put_field(at, channel, channel_width, how, channel.size());
       *at++ = ')';
       at = put_time(at, wrapped(p.start_hour, 24), wrapped(p.start_minute, 60),
                     wrapped(p.start_second, 60));
