@@ -87,25 +87,29 @@ char* put_2d(char* at, long value) {
   return at;
 }
 
-// "%.2d:%.2d:%.2d".
-char* put_time(char* at, long hour, long minute, long second) {
-  // Every field within two digits, as nearly all are: eight fixed stores.
-  if (static_cast<unsigned long>(hour) < 100 && static_cast<unsigned long>(minute) < 100 &&
-      static_cast<unsigned long>(second) < 100) {
-    char text[8];
-    std::memcpy(text, two_digits.text + 2 * hour, 2);
-    text[2] = ':';
-    std::memcpy(text + 3, two_digits.text + 2 * minute, 2);
-    text[5] = ':';
-    std::memcpy(text + 6, two_digits.text + 2 * second, 2);
-    std::memcpy(at, text, 8);
-    return at + 8;
-  }
+// "%.2d:%.2d:%.2d" of any values.
+[[gnu::noinline]] char* put_any_time(char* at, long hour, long minute, long second) {
   at = put_2d(at, hour);
   *at++ = ':';
   at = put_2d(at, minute);
   *at++ = ':';
   return put_2d(at, second);
+}
+
+// "%.2d:%.2d:%.2d". Every field within two digits, as nearly all are: eight
+// fixed stores, in the listing's loop rather than a call away.
+inline char* put_time(char* at, long hour, long minute, long second) {
+  if (static_cast<unsigned long>(hour) >= 100 || static_cast<unsigned long>(minute) >= 100 ||
+      static_cast<unsigned long>(second) >= 100)
+    return put_any_time(at, hour, minute, second);
+  char text[8];
+  std::memcpy(text, two_digits.text + 2 * hour, 2);
+  text[2] = ':';
+  std::memcpy(text + 3, two_digits.text + 2 * minute, 2);
+  text[5] = ':';
+  std::memcpy(text + 6, two_digits.text + 2 * second, 2);
+  std::memcpy(at, text, 8);
+  return at + 8;
 }
 
 // value % modulus, as integer division gives it; the division only for a
