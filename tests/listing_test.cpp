@@ -187,18 +187,25 @@ std::size_t whole_characters_within(const std::string& text, std::size_t width) 
   return kept;
 }
 
+// `length` bytes drawn from `bytes` by a fixed sequence, so that every run
+// tests the same texts.
+template <std::size_t count>
+std::string random_text(std::uint32_t& random, std::size_t length, const char (&bytes)[count]) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    random = random * 1103515245 + 12345;
+    text += bytes[(random >> 16) % count];
+  }
+  return text;
+}
+
 TEST(Field, CutFallsWhereReadingCharactersFromTheStartPutsIt) {
   // Bytes of every kind: ASCII, lead bytes of both ranges, trail bytes inside
   // and outside the lead ranges, half-width katakana.
   const char bytes[] = {'A', '\x81', '\x9f', '\xe0', '\xfc', '\x5c', '\x40', '\xa0', '\xdf', '\x80'};
   std::uint32_t random = 7;
   for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    const std::size_t length = round % 50;
-    for (std::size_t i = 0; i < length; ++i) {
-      random = random * 1103515245 + 12345;
-      text += bytes[(random >> 16) % sizeof bytes];
-    }
+    const std::string text = random_text(random, round % 50, bytes);
     for (const std::size_t width : {std::size_t{12}, std::size_t{40}}) {
       const std::size_t kept = whole_characters_within(text, width);
       std::string out;
@@ -248,12 +255,7 @@ TEST(Field, ConvertedFieldIsEachKeptCharacterConvertedThenPaddedToItsColumns) {
   for (int round = 0; round < 20000; ++round) {
     // A fresh set every few rounds, so glyphs are made in the middle of runs too.
     if (round % 16 == 0) charset = std::make_unique<mixed_charset>();
-    std::string text;
-    const std::size_t length = round % 50;
-    for (std::size_t i = 0; i < length; ++i) {
-      random = random * 1103515245 + 12345;
-      text += bytes[(random >> 16) % sizeof bytes];
-    }
+    const std::string text = random_text(random, round % 50, bytes);
     for (const std::size_t width : {std::size_t{12}, std::size_t{40}}) {
       const std::string kept = text.substr(0, whole_characters_within(text, width));
       std::string expected;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "support.h"
@@ -71,6 +72,10 @@ TEST(ProgrammeLine, ParsesNineFields) {
   }
 }
 
+std::array<short, 6> times_of(const programme_entry& p) {
+  return {p.start_hour, p.start_minute, p.start_second, p.end_hour, p.end_minute, p.end_second};
+}
+
 // A line in a list, with its line end after it, goes the quick way; the same
 // line alone, with its layout asked for, the careful way. Both must read the
 // times alike, near misses of "HH:MM:SS-HH:MM:SS" included.
@@ -90,17 +95,12 @@ TEST(ProgrammeLine, TimesReadTheSameInAListAsOnTheirOwn) {
     programme_entry alone;
     programme_layout layout;
     const bool read_alone = !parse_programme_line(line, alone, &layout);
-    const loaded_list<programme_table> loaded = parse_programmes(line + "\r\nB 2 o------ 00:00:00-00:00:01\r\n;END\r\n");
+    const loaded_list<programme_table> loaded =
+        parse_programmes(line + "\r\nB 2 o------ 00:00:00-00:00:01\r\n;END\r\n");
     ASSERT_EQ(!loaded.problems.has_error(), read_alone);
     if (!read_alone) continue;
     ASSERT_EQ(loaded.table.entries.size(), 2u);
-    const programme_entry& listed = loaded.table.entries[0];
-    EXPECT_EQ(listed.start_hour, alone.start_hour);
-    EXPECT_EQ(listed.start_minute, alone.start_minute);
-    EXPECT_EQ(listed.start_second, alone.start_second);
-    EXPECT_EQ(listed.end_hour, alone.end_hour);
-    EXPECT_EQ(listed.end_minute, alone.end_minute);
-    EXPECT_EQ(listed.end_second, alone.end_second);
+    EXPECT_EQ(times_of(loaded.table.entries[0]), times_of(alone));
   }
 }
 
