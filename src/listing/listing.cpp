@@ -190,7 +190,9 @@ field_output field_output_of(terminal_charset* charset) {
     // another size or width, or anything that is not a pair (length 1) ends
     // the run.
     const unsigned char* const run_start = at_byte;
-    for (; end - at_byte >= 4; at_byte += 4, at += 2 * step) {
+    // A count of the two-pair steps left, not a test of the end each time.
+    for (auto steps = static_cast<std::size_t>(end - at_byte) / 4; steps > 0;
+         --steps, at_byte += 4, at += 2 * step) {
       const terminal_charset::glyph& first = glyphs[terminal_charset::pair_index(at_byte)];
       const terminal_charset::glyph& second = glyphs[terminal_charset::pair_index(at_byte + 2)];
       if (tail_of(first) != usual || tail_of(second) != usual) break;
