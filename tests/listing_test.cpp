@@ -218,9 +218,12 @@ TEST(Field, CutFallsWhereReadingCharactersFromTheStartPutsIt) {
 // A terminal set in which pairs convert to glyphs of three sizes and widths,
 // so that a field mixes the usual shape (that of 　, 0x81 0x40) with others;
 // printable ASCII is itself, and any other single byte two bytes of its own.
+// The usual glyphs take `usual_size` bytes, as many as a set may have.
 class mixed_charset final : public terminal_charset {
  public:
-  static glyph glyph_of(std::string_view character) {
+  explicit mixed_charset(int usual_size) : usual_size_(usual_size) {}
+
+  glyph glyph_of(std::string_view character) const {
     glyph shown{};
     if (character.size() == 1) {
       const char byte = character[0];
@@ -231,10 +234,9 @@ class mixed_charset final : public terminal_charset {
       shown.columns = 1;
       return shown;
     }
-    // By the trail byte: 2 bytes in 1 column, 4 in 3 (0x40, so the usual
-    // shape), or 3 in 2.
+    // By the trail byte: 2 bytes in 1 column, the usual size (0x40), or 3.
     const int kind = static_cast<unsigned char>(character[1]) % 3;
-    const int size = kind == 0 ? 2 : kind == 1 ? 4 : 3;
+    const int size = kind == 0 ? 2 : kind == 1 ? usual_size_ : 3;
     for (int i = 0; i < size; ++i) shown.bytes[i] = static_cast<char>(character[i % 2] ^ i);
     shown.size = static_cast<unsigned char>(size);
     shown.columns = static_cast<unsigned char>(size - 1);
@@ -243,6 +245,9 @@ class mixed_charset final : public terminal_charset {
 
  protected:
   glyph make(std::string_view character) override { return glyph_of(character); }
+
+ private:
+  int usual_size_;
 };
 
 TEST(Field, ConvertedFieldIsEachKeptCharacterConvertedThenPaddedToItsColumns) {
@@ -253,8 +258,9 @@ TEST(Field, ConvertedFieldIsEachKeptCharacterConvertedThenPaddedToItsColumns) {
   std::uint32_t random = 11;
   std::unique_ptr<mixed_charset> charset;
   for (int round = 0; round < 20000; ++round) {
-    // A fresh set every few rounds, so glyphs are made in the middle of runs too.
-    if (round % 16 == 0) charset = std::make_unique<mixed_charset>();
+    // A fresh set every few rounds, so glyphs are made in the middle of runs
+    // too; half of them with usual glyphs of four bytes, half of five.
+    if (round % 16 == 0) charset = std::make_unique<mixed_charset>(round % 32 == 0 ? 4 : 5);
     const std::string text = random_text(random, round % 50, bytes);
     for (const std::size_t width : {std::size_t{12}, std::size_t{40}}) {
       const std::string kept = text.substr(0, whole_characters_within(text, width));
@@ -267,7 +273,7 @@ TEST(Field, ConvertedFieldIsEachKeptCharacterConvertedThenPaddedToItsColumns) {
         const bool pair = ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) &&
                           ((next >= 0x40 && next <= 0x7e) || (next >= 0x80 && next <= 0xfc));
         const std::size_t length = pair ? 2 : 1;
-        const terminal_charset::glyph shown = mixed_charset::glyph_of(kept.substr(at, length));
+        const terminal_charset::glyph shown = charset->glyph_of(kept.substr(at, length));
         expected.append(shown.bytes, shown.size);
         columns += shown.columns;
         at += length;
@@ -281,7 +287,7 @@ TEST(Field, ConvertedFieldIsEachKeptCharacterConvertedThenPaddedToItsColumns) {
 }
 
 TEST(Field, PrintableAsciiGoesAsItIsAndOneOtherByteAnywhereConvertsTheField) {
-  mixed_charset charset;
+  mixed_charset charset(4);
   const std::string ascii = "Undefined channel";
   std::string out;
   append_field(out, ascii, 40, &charset);

@@ -164,10 +164,16 @@ struct field_output {
   std::size_t usual_columns = 0;
 };
 
+// No glyph's tail: its length would be 0xFF.
+constexpr std::uint32_t no_tail = 0xffffffff;
+
 field_output field_output_of(terminal_charset* charset) {
   if (charset == nullptr) return {};
   const terminal_charset::glyph& space = charset->of("\x81\x40", 2);
-  return {charset, charset->keeps_printable_ascii(), tail_of(space), space.size, space.columns};
+  // A run stores four bytes a glyph; a set whose usual glyph is longer goes a
+  // character at a time.
+  const std::uint32_t usual_tail = space.size <= 4 ? tail_of(space) : no_tail;
+  return {charset, charset->keeps_printable_ascii(), usual_tail, space.size, space.columns};
 }
 
 // The first `used` bytes of `text` converted, at `at`; returns the end, and
@@ -196,13 +202,15 @@ field_output field_output_of(terminal_charset* charset) {
       const terminal_charset::glyph& first = glyphs[terminal_charset::pair_index(at_byte)];
       const terminal_charset::glyph& second = glyphs[terminal_charset::pair_index(at_byte + 2)];
       if (tail_of(first) != usual || tail_of(second) != usual) break;
-      std::memcpy(at, &first, 8);  // fixed stores, whatever the glyph's size
-      std::memcpy(at + step, &second, 8);
+      // Stores of four bytes, whatever the glyph's size: fewer of them cross
+      // into a second cache line than stores of eight.
+      std::memcpy(at, &first, 4);
+      std::memcpy(at + step, &second, 4);
     }
     if (end - at_byte >= 2) {
       const terminal_charset::glyph& last = glyphs[terminal_charset::pair_index(at_byte)];
       if (tail_of(last) == usual) {
-        std::memcpy(at, &last, 8);
+        std::memcpy(at, &last, 4);
         at += step;
         at_byte += 2;
       }
