@@ -226,15 +226,12 @@ field_output field_output_of(terminal_charset* charset) {
       ++shown_columns;
       continue;
     }
-    const char* const character = reinterpret_cast<const char*>(at_byte);
-    const std::size_t index =
-        terminal_charset::index_of(character, static_cast<std::size_t>(end - at_byte));
-    const terminal_charset::glyph* const shown = &glyphs[index];
-    if (shown->size == 0) how.charset->fill(index, character);
-    std::memcpy(at, shown->bytes, 8);
-    at += shown->size;
-    shown_columns += shown->columns;
-    at_byte += shown->length;
+    const terminal_charset::glyph& shown = how.charset->of(
+        reinterpret_cast<const char*>(at_byte), static_cast<std::size_t>(end - at_byte));
+    std::memcpy(at, shown.bytes, 8);
+    at += shown.size;
+    shown_columns += shown.columns;
+    at_byte += shown.length;
   }
   columns += shown_columns;
   return at;

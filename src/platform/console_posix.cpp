@@ -51,10 +51,6 @@ std::string set_key(std::string_view codeset) {
   return key;
 }
 
-// The character set of the user's locale. A locale that is not installed
-// still names the set its terminal expects (ja_JP.UTF-8: UTF-8), and so does
-// a bare set as some systems send it (UTF-8); one that names none is the
-// plain C locale.
 // The user's locale for characters, or null when it does not load. A locale
 // object of its own leaves the program's locale C, so nothing else starts to
 // read bytes by the user's locale. Loaded once for the set's name and the
@@ -64,6 +60,10 @@ locale_t user_ctype_locale() {
   return user;
 }
 
+// The character set of the user's locale. A locale that is not installed
+// still names the set its terminal expects (ja_JP.UTF-8: UTF-8), and so does
+// a bare set as some systems send it (UTF-8); one that names none is the
+// plain C locale.
 std::string locale_codeset() {
   if (const locale_t user = user_ctype_locale()) return ::nl_langinfo_l(CODESET, user);
   const std::string_view name = locale_name();

@@ -1,6 +1,7 @@
 // Schedule files - reading the fields of a record line.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -163,10 +164,10 @@ class quick_fields {
 
   // "HH:MM:SS-HH:MM:SS", each number two digits and the last not followed by
   // another digit, as nearly every programme line has its times: the six
-  // numbers into `values`. Read as two words and two bytes where six numbers
-  // and five literals took some 150 instructions. Anything else is left for
-  // number() and literal(), which read the same times the same way.
-  bool two_clock_times(short (&values)[6]) {
+  // numbers where `values` point. Read as two words and two bytes where six
+  // numbers and five literals took some 150 instructions. Anything else is
+  // left for number() and literal(), which read the same times the same way.
+  bool two_clock_times(const std::array<short*, 6>& values) {
     if (end_ - at_ < 18 || !is_digit(at_[16]) || is_digit(at_[17])) return false;
     const std::uint64_t first = little_endian_word(at_), second = little_endian_word(at_ + 8);
     // Bytes 2 and 5 of the first word are ':'; bytes 0, 3 and 6 of the second
@@ -182,12 +183,12 @@ class quick_fields {
     const auto pair = [](std::uint64_t word, int byte) {
       return static_cast<short>((word >> (8 * byte) & 0xff) * 10 + (word >> (8 * byte + 8) & 0xff));
     };
-    values[0] = pair(a, 0);
-    values[1] = pair(a, 3);
-    values[2] = pair(a, 6);
-    values[3] = pair(b, 1);
-    values[4] = pair(b, 4);
-    values[5] = static_cast<short>((b >> 56) * 10 + (at_[16] - '0'));
+    *values[0] = pair(a, 0);
+    *values[1] = pair(a, 3);
+    *values[2] = pair(a, 6);
+    *values[3] = pair(b, 1);
+    *values[4] = pair(b, 4);
+    *values[5] = static_cast<short>((b >> 56) * 10 + (at_[16] - '0'));
     at_ += 17;
     return true;
   }

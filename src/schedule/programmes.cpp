@@ -1,6 +1,8 @@
 // Schedule files - loading the programme table.
 #include "schedule/programmes.h"
 
+#include <array>
+
 #include "schedule/fields.h"
 
 static_assert(sizeof(programme_entry) == 24);
@@ -15,6 +17,14 @@ bool is_blank(std::string_view line) {
     if (!is_ascii_space(c)) return false;
   return true;
 }
+
+// The six times of an entry, in the order a line has them, and the literal
+// that follows each.
+std::array<short*, 6> times_of(programme_entry& entry) {
+  return {&entry.start_hour, &entry.start_minute, &entry.start_second,
+          &entry.end_hour,   &entry.end_minute,   &entry.end_second};
+}
+constexpr char after_time[6] = {':', ':', '-', ':', ':', '\0'};
 
 void set_title(programme_entry& entry, const char* line, std::string_view title,
                std::size_t line_at) {
@@ -35,21 +45,12 @@ const char* read_quickly(const char* line, const char* end, std::size_t line_at,
   fields.space();
   if (!fields.token(mask)) return nullptr;
   fields.space();
-  short times[6];
-  if (fields.two_clock_times(times)) {
-    entry.start_hour = times[0];
-    entry.start_minute = times[1];
-    entry.start_second = times[2];
-    entry.end_hour = times[3];
-    entry.end_minute = times[4];
-    entry.end_second = times[5];
-  } else if (!(fields.number(entry.start_hour, false) && fields.literal(':') &&
-               fields.number(entry.start_minute, false) && fields.literal(':') &&
-               fields.number(entry.start_second, false) && fields.literal('-') &&
-               fields.number(entry.end_hour, false) && fields.literal(':') &&
-               fields.number(entry.end_minute, false) && fields.literal(':') &&
-               fields.number(entry.end_second, false))) {
-    return nullptr;
+  const std::array<short*, 6> times = times_of(entry);
+  if (!fields.two_clock_times(times)) {
+    for (int i = 0; i < 6; ++i) {
+      if (!fields.number(*times[i], false)) return nullptr;
+      if (after_time[i] != '\0' && !fields.literal(after_time[i])) return nullptr;
+    }
   }
   entry.days = parse_day_mask(mask);
   set_title(entry, line, title, line_at);
@@ -97,9 +98,7 @@ std::optional<line_fault> parse_programme_line(std::string_view line, programme_
   const std::size_t times_at = fields.offset();
   if (fields.at_end()) return line_fault{problem_code::time_missing, times_at, 0};
   const std::size_t times_length = token_length(fields.rest());
-  short* const values[6] = {&entry.start_hour, &entry.start_minute, &entry.start_second,
-                            &entry.end_hour,   &entry.end_minute,   &entry.end_second};
-  constexpr char after[6] = {':', ':', '-', ':', ':', '\0'};
+  const std::array<short*, 6> values = times_of(entry);
   for (int i = 0; i < 6; ++i) {
     fields.space();
     at.times[i] = fields.offset();
@@ -111,7 +110,7 @@ std::optional<line_fault> parse_programme_line(std::string_view line, programme_
         return line_fault{problem_code::number_out_of_range, at.times[i],
                           token_length(fields.rest())};
     }
-    if (after[i] != '\0' && !fields.literal(after[i]))
+    if (after_time[i] != '\0' && !fields.literal(after_time[i]))
       return line_fault{problem_code::time_malformed, times_at, times_length};
   }
   entry.days = parse_day_mask(mask);
