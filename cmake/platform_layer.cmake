@@ -1,23 +1,10 @@
-# Which platform files the program and its tests are made of. The sources name
-# the *_posix.cpp files; a Windows build takes the *_win32.cpp beside each.
-if(WIN32)
-  set(kiro_platform win32)
-  get_target_property(sources kiro_core SOURCES)
-  list(TRANSFORM sources REPLACE "_posix\\.cpp$" "_win32.cpp")
-  set_property(TARGET kiro_core PROPERTY SOURCES ${sources})
-  target_sources(kiro_core PRIVATE src/platform/wide_win32.cpp)
-else()
-  set(kiro_platform posix)
-endif()
-
+# The platform's own tests and tools; kiro_platform (posix or win32) is set where
+# the core is declared.
 if(NOT BUILD_TESTING)
   return()
 endif()
 
 target_sources(kiro_tests PRIVATE tests/support_${kiro_platform}.cpp tests/encoding_parity_test.cpp)
-if(TARGET kiro_e2e)
-  target_sources(kiro_e2e PRIVATE tests/support_${kiro_platform}.cpp)
-endif()
 
 # Converts standard input to standard output through the platform's own
 # conversion, so the Windows one can be held against iconv's on any bytes.

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "check/messages.h"
+#include "report/problem_report.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
 #include "platform/text_file.h"
-#include "platform/utf8.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 #include "schedule/warnings.h"
@@ -19,39 +19,6 @@
 namespace {
 
 std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
-
-// A path as the terminal should show it. Paths are bytes; one that reads as
-// UTF-8 beyond ASCII (a Linux name typed in a UTF-8 terminal, any name on
-// Windows) is shown through Shift_JIS like every other text, one that does not
-// is taken for Shift_JIS already.
-std::string shown_path(std::string_view path) {
-  bool wide = false;
-  for (std::string_view rest = path; !rest.empty();) {
-    char32_t code = 0;
-    const std::size_t length = utf8_char(rest, code);
-    if (length == 0) return std::string(path);
-    wide = wide || length > 1;
-    rest.remove_prefix(length);
-  }
-  return wide ? sjis_of(path) : std::string(path);
-}
-
-// Found text quoted from the file: a control character in it (ESC above all)
-// would act on the terminal, so it is shown as ^ and a letter. Shift_JIS trail
-// bytes are never below 0x40, so no character is cut.
-std::string quoted(std::string_view found) {
-  std::string text = sjis_of("「");
-  for (const char c : found) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      text += '^';
-      text += static_cast<char>(byte ^ 0x40);
-    } else {
-      text += c;
-    }
-  }
-  return text + sjis_of("」");
-}
 
 // One file's problems, errors and warnings together, in line order.
 struct file_report {
@@ -82,20 +49,6 @@ file_report report_of(const problem_list& loaded, std::vector<list_problem> warn
     if (level_of(problem.code) == problem_level::error) ++report.errors;
   report.errors += loaded.unreported;
   return report;
-}
-
-// "FILE:LINE:COLUMN: 警告: what it means: 「found」", line and column left out
-// where the problem has none.
-std::string diagnostic(const std::string& file, const list_problem& problem) {
-  std::string line = file;
-  if (problem.line != 0) {
-    line += ':' + std::to_string(problem.line);
-    if (problem.column != 0) line += ':' + std::to_string(problem.column);
-  }
-  line += ": " + sjis_of(level_word(level_of(problem.code))) + ": " +
-          sjis_of(problem_text(problem));
-  if (!problem.found.empty()) line += ": " + quoted(problem.found);
-  return line + '\n';
 }
 
 void write_report(const std::string& file, const file_report& report, output_sink& out) {

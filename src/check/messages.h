@@ -6,12 +6,7 @@
 
 #include "schedule/problem.h"
 
-// What `problem` means and how kiro takes it, in plain Japanese (UTF-8),
-// without the text found.
-std::string problem_text(const list_problem& problem);
-
-// The severity words: エラー, 警告, 注意.
-std::string_view level_word(problem_level level);
+// The word of a note (注意), beside the severity words of problem_report.h.
 std::string_view note_word();
 
 // The report's fixed lines (UTF-8); counts go where the names say.

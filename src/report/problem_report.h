@@ -1,0 +1,28 @@
+// Problem reports - a timetable's problems in words, as kiro-check and the other
+// companions show them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "schedule/problem.h"
+
+// What `problem` means and how kiro takes it, in plain Japanese (UTF-8),
+// without the text found.
+std::string problem_text(const list_problem& problem);
+
+// The severity words (UTF-8): エラー, 警告.
+std::string_view level_word(problem_level level);
+
+// A path as the terminal should show it, in Shift_JIS: one that reads as UTF-8
+// beyond ASCII is converted, any other is taken for Shift_JIS already.
+std::string shown_path(std::string_view path);
+
+// Text found in a file, quoted in 「」 for the terminal (Shift_JIS), its control
+// characters shown as ^ and a letter.
+std::string quoted(std::string_view found);
+
+// One problem as a line in Shift_JIS, ending in a newline:
+// "FILE:LINE:COLUMN: 警告: what it means: 「found」", line and column left out
+// where the problem has none. `file` is a name as shown_path gives it.
+std::string diagnostic(const std::string& file, const list_problem& problem);
