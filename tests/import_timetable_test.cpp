@@ -198,14 +198,18 @@ TEST(Timetable, AMissingStopEndsAtTheNextProgrammeOrDropsIt) {
   g.programmes.push_back(programme(0, "A", "20261214060000", nullptr));
   g.programmes.push_back(programme(1, "other channel", "20261214063000", "20261214064000"));
   g.programmes.push_back(programme(0, "C", "20261214080000", "20261214080000"));  // no length
-  g.programmes.push_back(programme(0, "D", "20261214090000", nullptr));            // nothing after
+  g.programmes.push_back(programme(0, "D", "20261214083000", "20261214050000"));  // ends before it starts
+  g.programmes.push_back(programme(0, "E", "20261214090000", nullptr));            // nothing after
+  g.programmes.push_back(programme(1, "F", "20261214100000", "20261214100000"));  // nothing after
   const timetable t = build_timetable(g, week_from_monday(), {});
   EXPECT_EQ(render_timetable(t, true).programmes,
             "A 1 o------ 06:00:00-07:00:00\n"
             "B 1 o------ 07:00:00-08:00:00\n"
+            "C 1 o------ 08:00:00-08:30:00\n"
+            "D 1 o------ 08:30:00-09:00:00\n"
             "other　channel 2 o------ 06:30:00-06:40:00\n"
             ";END\n");
-  EXPECT_EQ(t.kept, 3u);
+  EXPECT_EQ(t.kept, 5u);
   EXPECT_EQ(t.unusable, 2u);
 }
 

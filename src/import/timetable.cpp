@@ -217,7 +217,9 @@ timetable build_timetable(const guide& read, const import_selection& selection,
     table.channels.push_back({number[i], names[i]});
   }
 
-  // A programme without a stop ends where the next one on its channel starts.
+  // A programme without a stop ends where the next one on its channel starts,
+  // and so does one whose stop is not after its start: tuner servers write the
+  // start again, or a moment before it, for a length they do not know.
   std::vector<std::size_t> order(read.programmes.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -229,7 +231,7 @@ timetable build_timetable(const guide& read, const import_selection& selection,
   for (std::size_t k = 0; k < order.size(); ++k) {
     const auto& programme = read.programmes[order[k]];
     stops[order[k]] = programme.stop;
-    if (programme.stop) continue;
+    if (programme.stop && *programme.stop > programme.start) continue;
     for (std::size_t n = k + 1; n < order.size(); ++n) {
       const auto& later = read.programmes[order[n]];
       if (later.channel != programme.channel) break;
