@@ -156,7 +156,7 @@ TEST(CheckEndToEnd, UsageErrorsExitTwo) {
     EXPECT_NE(result.err.find("kiro-check: "), std::string::npos);
   }
   const outcome version = both.check({"--version"});
-  EXPECT_EQ(version.out, "kiro-check (KIRO.EXE) Ver " KIRO_VERSION "\n");
+  EXPECT_EQ(version.out, "kiro-check " KIRO_VERSION "\n");
   EXPECT_EQ(version.status, 0);
 }
 

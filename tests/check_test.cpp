@@ -178,12 +178,12 @@ TEST(Check, ArgumentsGiveTheirStatus) {
     int status;
     std::string out_has, err_has;
   } cases[] = {
-      {{"--version"}, 0, "kiro-check (KIRO.EXE) Ver 0.13\n", ""},
-      {{"--help"}, 0, "使い方: kiro-check [フォルダ]\n", ""},
+      {{"--version"}, 0, "kiro-check 0.13\n", ""},
+      {{"--help"}, 0, "使い方: kiro-check [オプション] [フォルダ]\n", ""},
       {{folder}, 0, "確かめるフォルダ: " + folder, ""},
       {{"--", folder}, 0, "確かめるフォルダ: " + folder, ""},
       {{folder + "/missing"}, 1, "kiro.chn: エラー", ""},
-      {{"-x"}, 2, "", "kiro-check: 知らないオプションです: 「-x」\n使い方: kiro-check [フォルダ]"},
+      {{"-x"}, 2, "", "kiro-check: 知らないオプションです: 「-x」\n使い方: kiro-check [オプション] [フォルダ]（詳しくは kiro-check --help）\n"},
       {{folder, "--verbose"}, 2, "", "kiro-check: 知らないオプションです: 「--verbose」"},
       {{folder, folder}, 2, "", "kiro-check: フォルダは 1 つだけ書きます: 「" + folder + "」"},
   };
