@@ -38,20 +38,29 @@ endforeach()
 
 if(WIN32)
   # One folder holds it all: the programs read the files beside themselves.
-  # Windows texts get CR LF, as Notepad and the programs expect them.
+  # Windows texts get CR LF, as Notepad and the programs expect them; a text
+  # given a PREFIX (a byte-order mark) starts with it.
   function(kiro_windows_text source target)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "PREFIX" "")
     file(READ ${source} text)
     string(CONFIGURE "${text}" text @ONLY)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target} "${text}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target} "${arg_PREFIX}${text}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   endfunction()
   kiro_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
+  # The Japanese guide is UTF-8 with a byte-order mark, which every Notepad
+  # opens as UTF-8 whatever the system's code page (without it, older ones take
+  # it for the ANSI code page); its name stays ASCII, which every unzip keeps.
+  string(ASCII 239 187 191 kiro_utf8_bom)
+  kiro_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/README-ja.txt README-ja.txt
+                    PREFIX "${kiro_utf8_bom}")
   kiro_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE LICENSE.txt)
   install(TARGETS ${KIRO_PROGRAMS} RUNTIME DESTINATION .)
   install(FILES data/kiro.chn data/kiro.prg ${CMAKE_CURRENT_BINARY_DIR}/README.txt
-          ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+          ${CMAKE_CURRENT_BINARY_DIR}/README-ja.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+          DESTINATION .)
 else()
   add_custom_target(kiro_man_pages ALL DEPENDS ${kiro_man_outputs} ${kiro_man_ja_outputs})
   install(TARGETS ${KIRO_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
