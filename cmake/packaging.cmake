@@ -1,5 +1,5 @@
 # Install rules and packages, for every program in KIRO_PROGRAMS and every page in
-# KIRO_MAN_PAGES (included last, once both lists are complete):
+# KIRO_MAN_PAGES and KIRO_MAN_PAGES_JA (included last, once the lists are complete):
 #   cmake --build build --target package     Linux: kiro_<version>_amd64.deb
 #   cpack -G ZIP (in build-windows)           Windows: kiro-<version>-win64.zip
 # No install ever writes a kiro.chn or kiro.prg where a program reads its own,
@@ -21,27 +21,52 @@ foreach(page ${KIRO_MAN_PAGES})
     list(APPEND kiro_man_outputs ${gz})
   endif()
 endforeach()
+# The Japanese pages the same way, beside them in ja/ (`man build/ja/kiro.1`).
+set(kiro_man_ja_outputs "")
+foreach(page ${KIRO_MAN_PAGES_JA})
+  get_filename_component(name ${page} NAME)
+  configure_file(${page} ${CMAKE_CURRENT_BINARY_DIR}/ja/${name} @ONLY)
+  if(NOT WIN32)
+    set(gz ${CMAKE_CURRENT_BINARY_DIR}/man/ja/${name}.gz)
+    add_custom_command(OUTPUT ${gz}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man/ja
+      COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/ja/${name} > ${gz}
+      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/ja/${name})
+    list(APPEND kiro_man_ja_outputs ${gz})
+  endif()
+endforeach()
 
 if(WIN32)
   # One folder holds it all: the programs read the files beside themselves.
-  # Windows texts get CR LF, as Notepad and the programs expect them.
+  # Windows texts get CR LF, as Notepad and the programs expect them; a text
+  # given a PREFIX (a byte-order mark) starts with it.
   function(kiro_windows_text source target)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "PREFIX" "")
     file(READ ${source} text)
     string(CONFIGURE "${text}" text @ONLY)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target} "${text}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target} "${arg_PREFIX}${text}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   endfunction()
   kiro_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/README.txt README.txt)
+  # The Japanese guide is UTF-8 with a byte-order mark, which every Notepad
+  # opens as UTF-8 whatever the system's code page (without it, older ones take
+  # it for the ANSI code page); its name stays ASCII, which every unzip keeps.
+  string(ASCII 239 187 191 kiro_utf8_bom)
+  kiro_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/README-ja.txt README-ja.txt
+                    PREFIX "${kiro_utf8_bom}")
   kiro_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE LICENSE.txt)
   install(TARGETS ${KIRO_PROGRAMS} RUNTIME DESTINATION .)
   install(FILES data/kiro.chn data/kiro.prg ${CMAKE_CURRENT_BINARY_DIR}/README.txt
-          ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+          ${CMAKE_CURRENT_BINARY_DIR}/README-ja.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+          DESTINATION .)
 else()
-  add_custom_target(kiro_man_pages ALL DEPENDS ${kiro_man_outputs})
+  add_custom_target(kiro_man_pages ALL DEPENDS ${kiro_man_outputs} ${kiro_man_ja_outputs})
   install(TARGETS ${KIRO_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${kiro_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Where man looks for a Japanese user's pages; English stays the default elsewhere.
+  install(FILES ${kiro_man_ja_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   install(FILES data/kiro.chn data/kiro.prg DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Debian's change log goes in the package alone (a component outside the plain install).
@@ -88,6 +113,7 @@ if(NOT BUILD_TESTING)
 endif()
 list(JOIN KIRO_PROGRAMS "," kiro_programs_arg)
 list(JOIN KIRO_MAN_PAGES "," kiro_man_pages_arg)
+list(JOIN KIRO_MAN_PAGES_JA "," kiro_man_pages_ja_arg)
 
 if(WIN32)
   # The zip, unzipped into a scratch folder, every program run there under wine.
@@ -109,12 +135,20 @@ foreach(page ${KIRO_MAN_PAGES})
             -DPAGE=${CMAKE_CURRENT_BINARY_DIR}/${name} -DVERSION=${PROJECT_VERSION}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmake/man_page_check.cmake)
 endforeach()
+foreach(page ${KIRO_MAN_PAGES_JA})
+  get_filename_component(name ${page} NAME)
+  add_test(NAME man_page.ja.${name}
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${KIRO_GROFF} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/${page}
+            -DPAGE=${CMAKE_CURRENT_BINARY_DIR}/ja/${name} -DVERSION=${PROJECT_VERSION}
+            -DENGLISH=${CMAKE_CURRENT_SOURCE_DIR}/${name}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmake/man_page_check.cmake)
+endforeach()
 
 # `cmake --install` lays out what it should, and the installed program runs.
 add_test(NAME install_layout
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
           -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DPROGRAMS=${kiro_programs_arg}
-          -DMAN_PAGES=${kiro_man_pages_arg}
+          -DMAN_PAGES=${kiro_man_pages_arg} -DMAN_PAGES_JA=${kiro_man_pages_ja_arg}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmake/install_check.cmake)
 
 # The rest concerns what users get, which the sanitized builds are not.
@@ -129,7 +163,7 @@ set(kiro_package_dir ${CMAKE_CURRENT_BINARY_DIR}/package-test)
 add_test(NAME package.deb
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package_deb.sh ${CMAKE_CURRENT_BINARY_DIR}
           ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_VERSION} ${kiro_programs_arg}
-          ${kiro_man_pages_arg} ${kiro_package_dir})
+          ${kiro_man_pages_arg} ${kiro_package_dir} ${kiro_man_pages_ja_arg})
 set_tests_properties(package.deb PROPERTIES FIXTURES_SETUP kiro_deb)
 add_test(NAME package.lintian
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package_lintian.sh

@@ -88,11 +88,15 @@ TEST(CheckEndToEnd, AgreesWithKiroOnGeneratedFiles) {
   // Lines built from good and broken pieces, so that some files load and some
   // do not, in either file or both.
   const std::vector<std::string> channel_lines = {
-      "1 総合", "3 教育", "3 again", "x name", "99999 big", "7", "", "  ", "-5 neg", ";END"};
+      "1 総合", "3 教育", "3 again", "x name", "99999 big", "7", "", "  ", "-5 neg", ";END",
+      "１ 総合", "1　教育", "；ＥＮＤ"};
   const std::vector<std::string> programme_lines = {
       "ニュース 1 ooooo-- 19:00:00-19:54:00", "映画 3 ----O-- 23:00:00-01:00:00",
       "a 9 ooooooo 00:00:00-99:00:00", "b 1 ooooo-- 19:00-20:00", "c 1", "d 1 ooooooo",
-      "e x ooooooo 01:00:00-02:00:00", "f 1 o 1:61:0--1:0:0", "", ";END"};
+      "e x ooooooo 01:00:00-02:00:00", "f 1 o 1:61:0--1:0:0", "", ";END",
+      // Full-width forms an input method leaves: some lines kiro rejects, some it loads.
+      "ニュース　1 ooooo-- 19:00:00-19:54:00", "g 1　ooooo-- 19:00:00-19:54:00",
+      "h 1 ooooo-- １９：００：００-19:54:00", "i 1 ｏｏｏｏｏーー 19:00:00-19:54:3０"};
   std::mt19937 random(20261218);
   pair_installed both;
   for (int round = 0; round < 60; ++round) {
@@ -156,7 +160,7 @@ TEST(CheckEndToEnd, UsageErrorsExitTwo) {
     EXPECT_NE(result.err.find("kiro-check: "), std::string::npos);
   }
   const outcome version = both.check({"--version"});
-  EXPECT_EQ(version.out, "kiro-check (KIRO.EXE) Ver " KIRO_VERSION "\n");
+  EXPECT_EQ(version.out, "kiro-check " KIRO_VERSION "\n");
   EXPECT_EQ(version.status, 0);
 }
 

@@ -83,6 +83,9 @@ TEST(Check, EachBadOrDoubtfulLineGivesItsDiagnostic) {
        {"kiro.prg:1:6: 警告: このチャンネル番号は kiro.chn にありません。チャンネル名は「Undefined」と出ます: 「7」"}, 0},
       {good_channels, {"ニュース 1 ooooO-- 19:00:00-19:54:00", ";END"},
        {"kiro.prg:1:12: 警告: 曜日は放送する日を小文字の o、しない日を - で書きます。この文字の日は放送なしになります: 「O」"}, 0},
+      // One upper-case O is one mistake: no second warning for the days it leaves empty.
+      {good_channels, {"ニュース 1 O------ 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: 警告: 曜日は放送する日を小文字の o、しない日を - で書きます。この文字の日は放送なしになります: 「O」"}, 0},
       {good_channels, {"ニュース 1 oooo0-- 19:00:00-19:54:00", ";END"},
        {"kiro.prg:1:12: 警告: 曜日は放送する日を小文字の o、しない日を - で書きます。この文字の日は放送なしになります: 「0」"}, 0},
       {good_channels, {"ニュース 1 ------- 19:00:00-19:54:00", ";END"},
@@ -114,6 +117,99 @@ TEST(Check, EachBadOrDoubtfulLineGivesItsDiagnostic) {
     SCOPED_TRACE(r.lines.empty() ? "" : r.lines.back());
     EXPECT_EQ(diagnostics(r), c.expected);
     EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// The same lines as a UTF-8 file, as a UTF-8 editor saves them.
+std::string utf8_file(std::initializer_list<std::string_view> lines) {
+  std::string file;
+  for (const std::string_view line : lines) file.append(line).append("\n");
+  return file;
+}
+
+TEST(Check, FullWidthFormsAnInputMethodLeavesAreNamedAtTheirColumn) {
+  const std::string space_after_title =
+      "エラー: 番組名とチャンネル番号の間の空白が全角です。kiro は全角の空白を区切りと見ません。半角の空白で書きます: 「　」";
+  const std::string space_before_times =
+      "エラー: 曜日と時刻の間の空白が全角です。kiro は全角の空白を区切りと見ません。半角の空白で書きます: 「　」";
+  const std::string space_before_days =
+      "警告: チャンネル番号と曜日の間の空白が全角です。kiro はこれを曜日の 2 日分と見るので、曜日が 2 日ずれます。半角の空白で書きます: 「　」";
+  const std::string days = "警告: 曜日に全角の文字があります。kiro は全角の 1 文字を放送なしの 2 日分と見るので、曜日がずれます。";
+  const std::string time = "エラー: 時刻に全角の文字があります。";
+  const std::string space_before_name =
+      "警告: チャンネル番号とチャンネル名の間の空白が全角です。kiro はこれを名前の一部と見て、名前の前に空白が出ます。半角の空白で書きます: 「　」";
+  const std::string undefined_note =
+      "kiro.prg: 注意: kiro.chn を読めないので、チャンネル番号が kiro.chn にあるかは確かめていません";
+  const struct {
+    std::initializer_list<std::string_view> chn, prg;
+    std::vector<std::string> expected;
+    int status;
+  } cases[] = {
+      // Where kiro fails: errors, in place of the loader's less telling one.
+      {good_channels, {"ニュース　1 ooooo-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:5: " + space_after_title}, 1},
+      {good_channels, {"ＮＨＫ　ニュース　1 ooooo-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:9: " + space_after_title}, 1},
+      {good_channels, {"ニュース 1 ooooo--　19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:15: " + space_before_times}, 1},
+      {good_channels, {"ニュース １ ooooo-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:6: エラー: チャンネル番号が全角の数字です。半角の 1 で書きます: 「１」"}, 1},
+      {good_channels, {"ニュース 1 ooooo-- １９：００：００-19:54:00", ";END"},
+       {"kiro.prg:1:16: " + time + "半角の 19:00:00 で書きます: 「１９：００：００」"}, 1},
+      {good_channels, {"ニュース 1 ooooo-- 19：00:00-19:54:00", ";END"},
+       {"kiro.prg:1:18: " + time + "半角の : で書きます: 「：」"}, 1},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00－19:54:00", ";END"},
+       {"kiro.prg:1:24: " + time + "半角の - で書きます: 「－」"}, 1},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00ー19:54:00", ";END"},
+       {"kiro.prg:1:24: " + time + "半角の - で書きます: 「ー」"}, 1},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00～19:54:00", ";END"},
+       {"kiro.prg:1:24: " + time + "半角の - で書きます: 「～」"}, 1},
+      {good_channels, {"ニュース 1 ooooo-- １９：００：００-１９：５４：００", ";END"},
+       {"kiro.prg:1:16: " + time + "半角の 19:00:00-19:54:00 で書きます: 「１９：００：００-１９：５４：００」"}, 1},
+      // Every space typed in full width: each field that has them, in its column.
+      {good_channels, {"ニュース　１　ooooo--　１９：００：００-19:54:00", ";END"},
+       {"kiro.prg:1:5: " + space_after_title,
+        "kiro.prg:1:6: エラー: チャンネル番号が全角の数字です。半角の 1 で書きます: 「１」",
+        "kiro.prg:1:7: " + space_before_days, "kiro.prg:1:15: " + space_before_times,
+        "kiro.prg:1:16: " + time + "半角の 19:00:00 で書きます: 「１９：００：００」"},
+       1},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", "；ＥＮＤ"},
+       {"kiro.prg:2:1: エラー: 終わりの行が全角です。半角の ;END で書きます: 「；ＥＮＤ」",
+        "kiro.prg: 警告: 終わりの「;END」の行がありません。ファイルの終わりまでを読みます"},
+       1},
+      {{"１２ 総合", ";END"}, good_programmes,
+       {"kiro.chn:1:1: エラー: チャンネル番号が全角の数字です。半角の 12 で書きます: 「１２」", undefined_note}, 1},
+      // Where kiro loads the line otherwise than meant: warnings, in place of
+      // those on the days that the full-width form causes.
+      {good_channels, {"ニュース 1　ooooo-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:7: " + space_before_days}, 0},
+      {good_channels, {"ニュース 1 ｏｏｏｏｏーー 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: " + days + "半角の ooooo-- で書きます: 「ｏｏｏｏｏーー」"}, 0},
+      {good_channels, {"ニュース 1 ooooｏ-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:12: " + days + "半角の o で書きます: 「ｏ」"}, 0},
+      {good_channels, {"ニュース 1 ○○○○○×× 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: " + days + "半角の ooooo-- で書きます: 「○○○○○××」"}, 0},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:3０", ";END"},
+       {"kiro.prg:1:32: 警告: 時刻のすぐあとに全角の数字があります。kiro は時刻のあとを読まないので、この数字は時刻に入りません。半角の 0 で書きます: 「０」"}, 0},
+      {{"1　総合", ";END"}, good_programmes, {"kiro.chn:1:2: " + space_before_name}, 0},
+      // Full-width forms where they belong are no mistake: a title, a name, a comment.
+      {{"1 ＢＳ　プレミアム", "3 ＢＳ１", ";END"},
+       {"ニュース　７時 1 ooooo-- 19:00:00-19:54:00 再放送　１回目", ";END"}, {}, 0},
+      // Not explained by full-width forms: the loader's error stays.
+      {good_channels, {"ニュース　特集 1 ooooo-- 19:00-19:54", ";END"},
+       {"kiro.prg:1:19: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」"}, 1},
+      {{"４", ";END"}, good_programmes,
+       {"kiro.chn:1:1: エラー: チャンネル番号を数字で書きます: 「４」", undefined_note}, 1},
+  };
+  for (const auto& c : cases) {
+    // The same in either file encoding: a UTF-8 file is read as its Shift_JIS.
+    for (const bool utf8 : {false, true}) {
+      const report r = utf8 ? check_files(utf8_file(c.chn), utf8_file(c.prg))
+                            : check_files(sjis_file(c.chn), sjis_file(c.prg));
+      SCOPED_TRACE((utf8 ? "UTF-8: " : "Shift_JIS: ") + (r.lines.empty() ? "" : r.lines.back()));
+      EXPECT_EQ(diagnostics(r), c.expected);
+      EXPECT_EQ(r.status, c.status);
+    }
   }
 }
 
@@ -178,12 +274,12 @@ TEST(Check, ArgumentsGiveTheirStatus) {
     int status;
     std::string out_has, err_has;
   } cases[] = {
-      {{"--version"}, 0, "kiro-check (KIRO.EXE) Ver 0.13\n", ""},
-      {{"--help"}, 0, "使い方: kiro-check [フォルダ]\n", ""},
+      {{"--version"}, 0, "kiro-check 0.13\n", ""},
+      {{"--help"}, 0, "使い方: kiro-check [オプション] [フォルダ]\n", ""},
       {{folder}, 0, "確かめるフォルダ: " + folder, ""},
       {{"--", folder}, 0, "確かめるフォルダ: " + folder, ""},
       {{folder + "/missing"}, 1, "kiro.chn: エラー", ""},
-      {{"-x"}, 2, "", "kiro-check: 知らないオプションです: 「-x」\n使い方: kiro-check [フォルダ]"},
+      {{"-x"}, 2, "", "kiro-check: 知らないオプションです: 「-x」\n使い方: kiro-check [オプション] [フォルダ]（詳しくは kiro-check --help）\n"},
       {{folder, "--verbose"}, 2, "", "kiro-check: 知らないオプションです: 「--verbose」"},
       {{folder, folder}, 2, "", "kiro-check: フォルダは 1 つだけ書きます: 「" + folder + "」"},
   };

@@ -42,7 +42,7 @@ expect_line "an undefined channel" 'kiro.prg:2:6: 警告: このチャンネル�
 
 check --version
 [ "$status" = 0 ] || fail "--version: exit status $status"
-grep -qa 'Ver ' "$work/out" || fail "--version: $(cat "$work/out")"
+grep -qax 'kiro-check [0-9.]*'$'\r\\?' "$work/out" || fail "--version: $(cat "$work/out")"
 check -x
 [ "$status" = 2 ] || fail "an unknown option: exit status $status, not 2"
 

@@ -263,8 +263,8 @@ TEST(ImportEndToEnd, StatusTwoForAWrongCommandLine) {
   const outcome result = setup.import({"--days", "x", "guide.xml"}, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err,
-            "kiro-import: --days は 1 から 366 までの数です: x\n"
-            "使いかた: kiro-import [オプション] 番組表 [フォルダ]（くわしくは kiro-import --help）\n");
+            "kiro-import: --days は 1 から 366 までの数です: 「x」\n"
+            "使い方: kiro-import [オプション] 番組表 [フォルダ]（詳しくは kiro-import --help）\n");
   EXPECT_FALSE(fs::exists(setup.kiro.folder() + "/kiro.chn"));
 }
 

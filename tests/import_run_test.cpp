@@ -169,21 +169,21 @@ TEST(ImportRun, AWrongCommandLineIsStatusTwo) {
     const char* message;
   } cases[] = {
       {{}, "kiro-import: 番組表を指定してください。\n"},
-      {{"--nope", "g"}, "kiro-import: 知らないオプションです: --nope\n"},
-      {{"g", "--channel"}, "kiro-import: 値がありません: --channel\n"},
+      {{"--nope", "g"}, "kiro-import: 知らないオプションです: 「--nope」\n"},
+      {{"g", "--channel"}, "kiro-import: 値がありません: 「--channel」\n"},
       {{"--from", "2026-02-30", "g"}, "--from の日付が正しくありません"},
       {{"--from", "26-12-14", "g"}, "--from の日付が正しくありません"},
-      {{"--days", "0", "g"}, "--days は 1 から 366 までの数です: 0\n"},
-      {{"--days", "367", "g"}, "--days は 1 から 366 までの数です: 367\n"},
-      {{"--days=x", "g"}, "--days は 1 から 366 までの数です: x\n"},
-      {{"g", "d", "extra"}, "kiro-import: 引数が多すぎます: extra\n"},
+      {{"--days", "0", "g"}, "--days は 1 から 366 までの数です: 「0」\n"},
+      {{"--days", "367", "g"}, "--days は 1 から 366 までの数です: 「367」\n"},
+      {{"--days=x", "g"}, "--days は 1 から 366 までの数です: 「x」\n"},
+      {{"g", "d", "extra"}, "kiro-import: 引数が多すぎます: 「extra」\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     const result r = import(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("くわしくは kiro-import --help"), std::string::npos);
+    EXPECT_NE(r.err.find("詳しくは kiro-import --help"), std::string::npos);
     EXPECT_EQ(r.out, "");
   }
 }
@@ -191,7 +191,7 @@ TEST(ImportRun, AWrongCommandLineIsStatusTwo) {
 TEST(ImportRun, HelpAndVersionGoToStandardOutput) {
   const result help = import({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("使いかた: kiro-import [オプション] 番組表 [フォルダ]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("使い方: kiro-import [オプション] 番組表 [フォルダ]\n", 0), 0u);
   EXPECT_NE(help.out.find("--title"), std::string::npos);
   const result version = import({"x", "--version"});
   EXPECT_EQ(version.status, 0);

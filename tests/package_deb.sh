@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and checks what it holds: every program,
-# its gzipped man page, the documents and the examples, and nothing else; the
-# control fields; dependencies from dpkg-shlibdeps; the version everywhere.
-#   tests/package_deb.sh BUILD_DIR SOURCE_DIR VERSION PROGRAMS MAN_PAGES OUT_DIR
-# PROGRAMS and MAN_PAGES are comma-separated lists.
+# its gzipped man page in English and in Japanese, the documents and the
+# examples, and nothing else; the control fields; dependencies from
+# dpkg-shlibdeps; the version everywhere.
+#   tests/package_deb.sh BUILD_DIR SOURCE_DIR VERSION PROGRAMS MAN_PAGES OUT_DIR MAN_PAGES_JA
+# PROGRAMS, MAN_PAGES and MAN_PAGES_JA are comma-separated lists.
 set -euo pipefail
 build=$1 source=$2 version=$3 out_dir=$6
 IFS=, read -ra programs <<<"$4"
 IFS=, read -ra man_pages <<<"$5"
+IFS=, read -ra man_pages_ja <<<"${7:-}"
 . "$source/tests/package_programs.sh"
 
 command -v dpkg-deb >/dev/null || fail "dpkg-deb is missing: install dpkg-dev (tests/packages)"
@@ -47,9 +49,14 @@ for program in "${programs[@]}"; do
   # Every program has its page.
   printf '%s\n' "${man_pages[@]}" | grep -qx "\(.*/\)\?$program\.1" ||
     fail "$program has no man page in the list of man pages: ${man_pages[*]}"
+  printf '%s\n' "${man_pages_ja[@]}" | grep -qx "ja/$program\.1" ||
+    fail "$program has no Japanese man page in the list of them: ${man_pages_ja[*]}"
 done
 for page in "${man_pages[@]}"; do
   expected+=("usr/share/man/man1/$(basename "$page").gz")
+done
+for page in "${man_pages_ja[@]}"; do
+  expected+=("usr/share/man/ja/man1/$(basename "$page").gz")
 done
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >"$out_dir/files"
 printf '%s\n' "${expected[@]}" | sort >"$out_dir/expected"
@@ -69,6 +76,12 @@ for page in "${man_pages[@]}"; do
   gz=$contents/usr/share/man/man1/$name.gz
   gzip -dc "$gz" | cmp - "$build/$name" || fail "$name.gz is not the built $name"
   grep -q "^\.TH [^ ]* 1 [^ ]* \"[^ ]* $version\"" <(gzip -dc "$gz") || fail "$name lacks version $version"
+done
+for page in "${man_pages_ja[@]}"; do
+  name=$(basename "$page")
+  gz=$contents/usr/share/man/ja/man1/$name.gz
+  gzip -dc "$gz" | cmp - "$build/ja/$name" || fail "ja/$name.gz is not the built ja/$name"
+  grep -q "^\.TH [^ ]* 1 [^ ]* \"[^ ]* $version\"" <(gzip -dc "$gz") || fail "ja/$name lacks version $version"
 done
 head -n 1 "$contents/usr/share/doc/kiro/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||

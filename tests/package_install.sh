@@ -75,6 +75,24 @@ for program in "${programs[@]}"; do
   check_program "$program" "$version" as_user env "${clock[@]}" "$program"
 done
 
+# Each program's manual: English by default, Japanese for a Japanese user.
+command -v man >/dev/null || fail "man is missing: install man-db (tests/packages)"
+for program in "${programs[@]}"; do
+  page=$(as_user man -w "$program") || fail "man -w $program"
+  [ "$page" = "/usr/share/man/man1/$program.1.gz" ] || fail "man $program shows $page"
+  page=$(as_user man -L ja -w "$program") || fail "man -L ja -w $program"
+  [ "$page" = "/usr/share/man/ja/man1/$program.1.gz" ] || fail "man -L ja $program shows $page"
+done
+# The language comes from the locale where the Japanese one is installed.
+if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  page=$(as_user env LC_ALL=ja_JP.UTF-8 man -w kiro) || fail "man -w kiro under ja_JP.UTF-8"
+  [ "$page" = /usr/share/man/ja/man1/kiro.1.gz ] || fail "man kiro under ja_JP.UTF-8 shows $page"
+fi
+as_user env LC_ALL=C.UTF-8 man -L ja -P cat kiro >"$work/man-ja" 2>&1 || fail "man -L ja kiro"
+grep -q '^名前' "$work/man-ja" || fail "man -L ja kiro is not the Japanese page: $(head -5 "$work/man-ja")"
+as_user env LC_ALL=C.UTF-8 man -P cat kiro >"$work/man-en" 2>&1 || fail "man kiro"
+grep -q '^NAME' "$work/man-en" || fail "man kiro is not the English page: $(head -5 "$work/man-en")"
+
 # Purge: no file of the package is left, and the user's files are as they were.
 apt-get purge -y -qq kiro >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get purge kiro"; }
 ! kiro_present || fail "dpkg still knows kiro after the purge"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows zip with CPack, checks what it holds (every program, the
-# sample week, README.txt and LICENSE.txt, all texts with CR LF), unzips it into
-# a scratch folder and runs every program there under wine.
+# sample week, README.txt, the Japanese guide README-ja.txt and LICENSE.txt, all
+# texts with CR LF), unzips it into a scratch folder and runs every program there
+# under wine.
 #   tests/package_zip.sh BUILD_DIR SOURCE_DIR VERSION PROGRAMS WINE_RUN
 set -euo pipefail
 build=$1 source=$2 version=$3 wine_run=$5
@@ -18,7 +19,7 @@ cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/out" >"$work/cpack.lo
 zip=$work/out/kiro-$version-win64.zip
 [ -f "$zip" ] || fail "no kiro-$version-win64.zip; cpack wrote: $(ls "$work/out")"
 
-expected=(kiro.chn kiro.prg README.txt LICENSE.txt)
+expected=(kiro.chn kiro.prg README.txt README-ja.txt LICENSE.txt)
 for program in "${programs[@]}"; do
   expected+=("$program.exe")
 done
@@ -32,13 +33,26 @@ unzip -q "$zip" -d "$unzipped"
 cmp "$unzipped/kiro.chn" "$source/data/kiro.chn" || fail "kiro.chn is not the sample"
 cmp "$unzipped/kiro.prg" "$source/data/kiro.prg" || fail "kiro.prg is not the sample"
 # CR LF throughout: no LF without its CR, no CR without its LF.
-for text in kiro.chn kiro.prg README.txt LICENSE.txt; do
+for text in kiro.chn kiro.prg README.txt README-ja.txt LICENSE.txt; do
   if LC_ALL=C grep -q $'[^\r]$\|^$' "$unzipped/$text" || LC_ALL=C grep -q $'\r.' "$unzipped/$text"; then
     fail "$text has line ends other than CR LF"
   fi
 done
 tr -d '\r' <"$unzipped/LICENSE.txt" | cmp - "$source/LICENSE" || fail "LICENSE.txt is not LICENSE"
 grep -q "kiro $version" "$unzipped/README.txt" || fail "README.txt does not name version $version"
+# The Japanese guide opens in any Notepad as it is: UTF-8 led by its byte-order
+# mark. It names the version, the two files and how to run every program.
+guide=$unzipped/README-ja.txt
+[ "$(head -c 3 "$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  fail "README-ja.txt does not start with a UTF-8 byte-order mark"
+iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 || fail "README-ja.txt is not valid UTF-8"
+for text in "kiro $version" kiro.chn kiro.prg 'ニュース 1 ooooo-- 19:00:00-19:54:00' \
+  'KIRO.CHNをオープンできません。' 'KIRO.DATを正しく読みこめません。'; do
+  grep -qF -- "$text" "$guide" || fail "README-ja.txt lacks \"$text\""
+done
+for program in "${programs[@]}"; do
+  grep -qF "C:\\TV\\$program" "$guide" || fail "README-ja.txt does not say how to run $program (C:\\TV\\$program)"
+done
 
 # Each program from the unzipped folder, started from another current folder.
 cd "$work"

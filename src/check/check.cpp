@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/full_width.h"
 #include "check/messages.h"
 #include "report/problem_report.h"
 #include "platform/encoding.h"
@@ -27,7 +28,11 @@ struct file_report {
   std::size_t errors_unshown = 0;        // those the loader only counted
 };
 
-file_report report_of(const problem_list& loaded, std::vector<list_problem> warnings) {
+// `kind`, `text` and `lines` are the list's, for the full-width forms that
+// explain some of its problems.
+file_report report_of(list_kind kind, std::string_view text, const std::vector<std::size_t>& lines,
+                      problem_list loaded, std::vector<list_problem> warnings) {
+  explain_full_width(kind, text, lines, loaded.items, warnings);
   file_report report;
   report.problems = loaded.items;
   report.errors_unshown = loaded.unreported;
@@ -75,15 +80,15 @@ int check_folder(const std::string& folder, output_sink& out) {
   // Read as kiro reads them: the same loaders, every error kept.
   const list_text chn_text = read_list_text(folder + "kiro.chn");
   const auto channels = parse_channels(chn_text, report_mode::all_errors);
-  const file_report chn =
-      report_of(channels.problems, channel_warnings(chn_text.text, channels));
+  const file_report chn = report_of(list_kind::channels, chn_text.text, channels.lines,
+                                    channels.problems, channel_warnings(chn_text.text, channels));
   write_report(chn_name, chn, out);
 
   const bool channels_loaded = !channels.problems.has_error();
   const list_text prg_text = read_list_text(folder + "kiro.prg");
   const auto programmes = parse_programmes(prg_text, report_mode::all_errors);
   const file_report prg = report_of(
-      programmes.problems,
+      list_kind::programmes, prg_text.text, programmes.lines, programmes.problems,
       programme_warnings(prg_text.text, programmes, channels_loaded ? &channels.table : nullptr));
   write_report(prg_name, prg, out);
   if (!channels_loaded && !programmes.table.entries.empty())

@@ -29,12 +29,12 @@ std::string summary_line(std::size_t errors, std::size_t warnings) {
 }
 
 std::string help_text() {
-  return "使い方: kiro-check [フォルダ]\n"
+  return "使い方: kiro-check [オプション] [フォルダ]\n"
          "\n"
          "kiro の時間割 kiro.chn と kiro.prg を確かめ、kiro が読めない行（エラー）と、\n"
          "読めても思ったとおりに一覧に出ない行（警告）を、ファイル名:行:桁: の形で\n"
          "すべて書き出します。\n"
-         "フォルダを書かないときは、コマンド kiro が読む時間割を確かめます（PATH で\n"
+         "フォルダを書かないときは、コマンド kiro が読む時間割を使います（PATH で\n"
          "見つかる kiro のフォルダ、なければ kiro-check のフォルダ）。\n"
          "\n"
          "  --help     この説明を書いて終わります\n"
@@ -44,14 +44,14 @@ std::string help_text() {
          "2 使い方の誤り。\n";
 }
 
-std::string version_text() { return "kiro-check (KIRO.EXE) Ver " KIRO_VERSION "\n"; }
+std::string version_text() { return "kiro-check " KIRO_VERSION "\n"; }
 
 std::string usage_error_text(bool extra_argument) {
   return extra_argument ? "kiro-check: フォルダは 1 つだけ書きます"
                         : "kiro-check: 知らないオプションです";
 }
 
-std::string usage_text() { return "使い方: kiro-check [フォルダ]（詳しくは kiro-check --help）\n"; }
+std::string usage_text() { return "使い方: kiro-check [オプション] [フォルダ]（詳しくは kiro-check --help）\n"; }
 
 std::string no_folder_text() {
   return "kiro-check: 確かめるフォルダが見つかりません。フォルダを書いてください\n";

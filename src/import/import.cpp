@@ -37,8 +37,8 @@ std::string from_terminal(std::string_view text) {
 void say(output_sink& sink, std::string_view utf8) { sink.write(utf8_to_cp932(utf8)); }
 
 int usage_error(output_sink& err, std::string_view what, std::string_view argument) {
-  say(err, std::string(import_text::prefix) + std::string(what) + from_terminal(argument) + "\n" +
-               std::string(import_text::usage_hint));
+  say(err, std::string(import_text::prefix) + std::string(what) + "「" + from_terminal(argument) +
+               "」\n" + std::string(import_text::usage_hint));
   return 2;
 }
 

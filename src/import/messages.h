@@ -13,23 +13,28 @@ namespace import_text {
 inline constexpr std::string_view version = "kiro-import " KIRO_VERSION "\n";
 
 inline constexpr std::string_view help =
-    "使いかた: kiro-import [オプション] 番組表 [フォルダ]\n"
-    "XMLTV の番組表から、kiro が読む kiro.chn と kiro.prg を作ります。\n"
+    "使い方: kiro-import [オプション] 番組表 [フォルダ]\n"
+    "\n"
+    "XMLTV の番組表から、kiro が読む時間割 kiro.chn と kiro.prg を作ります。\n"
     "番組表が - なら標準入力から読みます。gzip で圧縮したものも読めます。\n"
-    "フォルダを省くと、PATH で見つかる kiro のフォルダ（なければ kiro-import のフォルダ）に書きます。\n"
+    "フォルダを書かないときは、コマンド kiro が読む時間割に書きます（PATH で\n"
+    "見つかる kiro のフォルダ、なければ kiro-import のフォルダ）。\n"
     "\n"
-    "  --channel ID     このチャンネルの番組だけ（XMLTV の id か表示名。くりかえせます）\n"
-    "  --title 文字     題名にこの文字をふくむ番組だけ（全角と半角は同じに見ます。くりかえせます）\n"
-    "  --from 年-月-日  この日から（既定: 今日）\n"
-    "  --days 日数      何日分か（1 から 366。既定: 7）\n"
-    "  --utf8           UTF-8 で書く（既定: Shift_JIS と CR LF）\n"
-    "  --help           この説明を出す\n"
-    "  --version        版を出す\n"
+    "  --channel ID     このチャンネルの番組だけにします（XMLTV の id か表示名。\n"
+    "                   くり返せます）\n"
+    "  --title 文字     番組名にこの文字を含む番組だけにします（全角と半角は同じと\n"
+    "                   見ます。くり返せます）\n"
+    "  --from 年-月-日  この日からにします（既定: 今日）\n"
+    "  --days 日数      何日分にするか（1 から 366。既定: 7）\n"
+    "  --utf8           UTF-8 と LF で書きます（既定: Shift_JIS と CR LF）\n"
+    "  --help           この説明を書いて終わります\n"
+    "  --version        版を書いて終わります\n"
     "\n"
-    "終了コード: 0 成功、1 番組表が読めないか書きこめない、2 使いかたの誤り。\n";
+    "終了状態: 0 書けた、1 番組表が読めないか書きこめない（何も変えません）、\n"
+    "2 使い方の誤り。\n";
 
 inline constexpr std::string_view usage_hint =
-    "使いかた: kiro-import [オプション] 番組表 [フォルダ]（くわしくは kiro-import --help）\n";
+    "使い方: kiro-import [オプション] 番組表 [フォルダ]（詳しくは kiro-import --help）\n";
 
 inline constexpr std::string_view prefix = "kiro-import: ";
 inline constexpr std::string_view unknown_option = "知らないオプションです: ";

@@ -3,12 +3,18 @@
 
 #include "platform/encoding.h"
 #include "platform/utf8.h"
+#include "report/full_width.h"
 
 namespace {
 
 std::string count(std::size_t n) { return std::to_string(n); }
 
 std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
+
+// "半角の 19:00:00 で書きます" for the full-width text a problem found.
+std::string type_instead(const list_problem& problem, bool days = false) {
+  return "半角の " + cp932_to_utf8(half_width_of(problem.found, days)) + " で書きます";
+}
 
 }  // namespace
 
@@ -62,6 +68,30 @@ std::string problem_text(const list_problem& problem) {
              "（夜中をまたぐ番組は 25:00:00 のように 24 時から後の時刻で書きます）";
     case problem_code::programme_repeated:
       return "この番組は " + earlier + " 行目と同じです。一覧に 2 回出ます";
+    case problem_code::full_width_space_after_title:
+      return "番組名とチャンネル番号の間の空白が全角です。kiro は全角の空白を区切りと見ません。"
+             "半角の空白で書きます";
+    case problem_code::full_width_space_before_times:
+      return "曜日と時刻の間の空白が全角です。kiro は全角の空白を区切りと見ません。"
+             "半角の空白で書きます";
+    case problem_code::full_width_number:
+      return "チャンネル番号が全角の数字です。" + type_instead(problem);
+    case problem_code::full_width_time:
+      return "時刻に全角の文字があります。" + type_instead(problem);
+    case problem_code::full_width_marker:
+      return "終わりの行が全角です。" + type_instead(problem);
+    case problem_code::full_width_space_before_days:
+      return "チャンネル番号と曜日の間の空白が全角です。kiro はこれを曜日の 2 日分と見るので、"
+             "曜日が 2 日ずれます。半角の空白で書きます";
+    case problem_code::full_width_days:
+      return "曜日に全角の文字があります。kiro は全角の 1 文字を放送なしの 2 日分と見るので、"
+             "曜日がずれます。" + type_instead(problem, true);
+    case problem_code::full_width_space_before_name:
+      return "チャンネル番号とチャンネル名の間の空白が全角です。kiro はこれを名前の一部と見て、"
+             "名前の前に空白が出ます。半角の空白で書きます";
+    case problem_code::full_width_after_times:
+      return "時刻のすぐあとに全角の数字があります。kiro は時刻のあとを読まないので、"
+             "この数字は時刻に入りません。" + type_instead(problem);
   }
   return "";
 }

@@ -23,6 +23,13 @@ enum class problem_code {
   days_missing,         // a programme's days were expected after its channel
   time_missing,         // the times were expected after the days
   time_malformed,       // the times are not HH:MM:SS-HH:MM:SS
+  // Errors of one record line that a full-width form typed for ASCII explains
+  // (kiro-check finds them where a line was rejected).
+  full_width_space_after_title,   // 　 between the title and the channel number
+  full_width_space_before_times,  // 　 between the days and the times
+  full_width_number,              // a channel number in full-width digits
+  full_width_time,                // a full-width digit, colon or hyphen in the times
+  full_width_marker,              // the end marker typed in full width (；ＥＮＤ)
   // Warnings.
   marker_missing,       // no ";END" line: the file ends the list
   channel_repeated,     // a number given before: this line is never used
@@ -35,6 +42,11 @@ enum class problem_code {
   minute_or_second_out_of_range,  // outside 0..59
   end_not_after_start,  // the end is at or before the start
   programme_repeated,   // the same line as an earlier one: listed twice
+  // Warnings of a full-width form typed for ASCII in a line that loads.
+  full_width_space_before_days,  // 　 before the days: it takes two day places
+  full_width_days,               // ｏ, ー and the like among the days: each takes two places
+  full_width_space_before_name,  // 　 before a channel's name: shown as part of it
+  full_width_after_times,        // a full-width digit right after the times: not part of them
 };
 
 enum class problem_level { error, warning };

@@ -113,9 +113,11 @@ std::vector<list_problem> programme_warnings(std::string_view text,
 
     const std::string_view days = line.substr(at.days, at.days_length);
     if (days.size() != 7) warn(problem_code::days_not_seven, at.days, days.size());
-    if (const auto odd = odd_day_character(days))
-      warn(problem_code::days_letter, at.days + odd->first, odd->second);
-    if ((p.days & 0x7f) == 0) warn(problem_code::days_none, at.days, days.size());
+    // An O for an o is one mistake: the letter's warning says that day is off,
+    // so a mask left empty by it is not a second one.
+    const auto odd = odd_day_character(days);
+    if (odd) warn(problem_code::days_letter, at.days + odd->first, odd->second);
+    if ((p.days & 0x7f) == 0 && !odd) warn(problem_code::days_none, at.days, days.size());
 
     const short values[6] = {p.start_hour, p.start_minute, p.start_second,
                              p.end_hour,   p.end_minute,   p.end_second};

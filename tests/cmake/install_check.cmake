@@ -1,7 +1,7 @@
 # `cmake --install` lays out every program, its gzipped man page, the README, the
 # copyright and the sample week, and never a timetable beside the installed programs.
 # Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPREFIX=... -DPROGRAMS=a,b
-#               -DMAN_PAGES=a.1,b.1 -P install_check.cmake
+#               -DMAN_PAGES=a.1,b.1 -DMAN_PAGES_JA=ja/a.1,ja/b.1 -P install_check.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
@@ -24,6 +24,12 @@ foreach(page ${man_pages})
   get_filename_component(name ${page} NAME)
   list(APPEND expected share/man/man1/${name}.gz)
   list(APPEND same "share/man/man1/${name}.gz=${BUILD_DIR}/man/${name}.gz")
+endforeach()
+string(REPLACE "," ";" man_pages_ja "${MAN_PAGES_JA}")
+foreach(page ${man_pages_ja})
+  get_filename_component(name ${page} NAME)
+  list(APPEND expected share/man/ja/man1/${name}.gz)
+  list(APPEND same "share/man/ja/man1/${name}.gz=${BUILD_DIR}/man/ja/${name}.gz")
 endforeach()
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
