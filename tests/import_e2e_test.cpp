@@ -211,10 +211,10 @@ TEST(ImportEndToEnd, BadGuidesAndAFolderItCannotWriteChangeNothing) {
     std::string message;
   } cases[] = {
       {"malformed", "<tv>\n <programme start=\"1\">\n</tv>\n", false,
-       "guide.xml:3:3: XML として正しくありません（mismatched tag）。何も書いていません。\n"},
+       "guide.xml:3:3: XML として正しくありません（終わりのタグが始めのタグと合いません）。何も書いていません。\n"},
       {"truncated", week.substr(0, 1000), false, "guide.xml:"},
-      {"empty", "", false, "guide.xml:1:1: XML として正しくありません（no element found）。何も書いていません。\n"},
-      {"read-only folder", week, true, "書けません（Permission denied）。何も変えていません。\n"},
+      {"empty", "", false, "guide.xml:1:1: XML として正しくありません（要素がないまま、または閉じないまま終わっています）。何も書いていません。\n"},
+      {"read-only folder", week, true, "書けません（許可がありません）。何も変えていません。\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

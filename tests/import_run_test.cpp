@@ -116,10 +116,10 @@ TEST(ImportRun, AGuideItCannotUseChangesNothing) {
     std::string message;
   } cases[] = {
       {"malformed", "<tv>\n<channel id=\"a\">\n</tv>\n", {},
-       "guide.xml:3:3: XML として正しくありません（mismatched tag）。何も書いていません。\n"},
+       "guide.xml:3:3: XML として正しくありません（終わりのタグが始めのタグと合いません）。何も書いていません。\n"},
       {"truncated", week.substr(0, week.size() / 2), {}, "XML として正しくありません"},
       {"truncated gzip", gzip(week).substr(0, 200), {}, "番組表を読みきれません"},
-      {"empty", "", {}, "guide.xml:1:1: XML として正しくありません（no element found）"},
+      {"empty", "", {}, "guide.xml:1:1: XML として正しくありません（要素がないまま、または閉じないまま終わっています）"},
       {"no programmes", "<tv><channel id=\"a\"/></tv>", {},
        "guide.xml: 番組がひとつもありません。何も書いていません。\n"},
       {"not a guide", "<html/>", {}, "guide.xml:1:1: XMLTV の番組表ではありません"},
@@ -157,7 +157,7 @@ TEST(ImportRun, AFolderItCannotWriteChangesNothing) {
   folder.write("not-a-folder", "x");
   const result r = import({"--from", "2026-12-14", data + "week.xml", folder.prefix() + "not-a-folder"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("not-a-folder/: 書けません（Not a directory）。何も変えていません。\n"),
+  EXPECT_NE(r.err.find("not-a-folder/: 書けません（フォルダではありません）。何も変えていません。\n"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(read_bytes(folder.prefix() + "not-a-folder"), "x");
