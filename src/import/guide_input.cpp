@@ -37,6 +37,7 @@ guide_input_result read_guide(const std::string& path, guide_reader& reader) {
   }
   gzFile file = ::gzdopen(fd, "rb");
   if (file == nullptr) {
+    close_guide(fd);
     result.outcome = guide_input_result::status::open_failed;
     result.reason = import_text::fault_no_memory;
     return result;

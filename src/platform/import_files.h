@@ -35,8 +35,12 @@ struct io_error {
 };
 
 // A C runtime descriptor open for reading on the guide at `path`, or on a copy
-// of standard input for "-"; -1 with `error` set when it does not open.
+// of standard input for "-", in binary mode; -1 with `error` set when it does
+// not open. zlib's gzdopen takes it on every system.
 int open_guide(const std::string& path, io_error& error);
+
+// Closes what open_guide gave, where zlib did not take it over.
+void close_guide(int fd);
 
 // The error of the last failed C runtime or system call, as zlib reports one.
 io_error last_system_error();
@@ -82,7 +86,8 @@ void remove_leftover_temporaries(const std::string& folder);
 // One replacement of the pair in a folder. Each file is written beside its
 // target first; commit() then moves them all into place in the order given, or
 // none. Whatever is still temporary goes when the object goes, and also when
-// SIGINT, SIGTERM or SIGHUP ends the program before that.
+// SIGINT, SIGTERM or SIGHUP ends the program before that (on Windows, Ctrl+C
+// or the console closing).
 class new_pair {
  public:
   explicit new_pair(std::string folder);

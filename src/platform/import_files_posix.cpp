@@ -131,6 +131,8 @@ int open_guide(const std::string& path, io_error& error) {
   return fd;
 }
 
+void close_guide(int fd) { ::close(fd); }
+
 io_error last_system_error() { return last_error(); }
 
 file_kind regular_file_at(const std::string& path) {
