@@ -10,6 +10,7 @@
 #include "import/import.h"
 #include "kiro_version.h"
 #include "platform/encoding.h"
+#include "platform/import_files.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 #include "support.h"
@@ -161,6 +162,26 @@ TEST(ImportRun, AFolderItCannotWriteChangesNothing) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(read_bytes(folder.prefix() + "not-a-folder"), "x");
+}
+
+TEST(ImportRun, AFolderAnotherImportHoldsIsWaitedForThenLeftAlone) {
+  temp_dir folder;
+  folder.write("kiro.chn", "1 a\n;END\n");
+  io_error error;
+  const folder_lock held(folder.prefix(), std::chrono::milliseconds(0), error);
+  ASSERT_FALSE(error);
+  ::setenv("TZ", "Asia/Tokyo", 1);
+  ::tzset();
+  string_sink out, err;
+  const int status = run_import({"--from", "2026-12-14", data + "week.xml", folder.path()},
+                                "/nonexistent/", wednesday_noon, out, err,
+                                std::chrono::milliseconds(300));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(cp932_to_utf8(err.text),
+            folder.path() + "/: ほかの kiro-import がこのフォルダに書いています。1 秒待っても終わりません。"
+                            "何も変えていません。\n");
+  EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn"), "1 a\n;END\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.prefix() + "kiro.prg"));
 }
 
 TEST(ImportRun, AWrongCommandLineIsStatusTwo) {
