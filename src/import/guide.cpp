@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "import/messages.h"
+#include "platform/calendar.h"
 
 namespace {
 
@@ -109,8 +110,8 @@ std::optional<std::time_t> parse_guide_time(std::string_view text) {
   fields.tm_min = number(stamp.substr(10, 2));
   fields.tm_sec = digits == 14 ? number(stamp.substr(12, 2)) : 0;
   const std::tm asked = fields;
-  const std::time_t utc = ::timegm(&fields);
-  // timegm carries 31 November into December; a guide that says so is wrong.
+  const std::time_t utc = utc_moment(fields);
+  // 31 November carries into December; a guide that says so is wrong.
   if (fields.tm_year != asked.tm_year || fields.tm_mon != asked.tm_mon ||
       fields.tm_mday != asked.tm_mday || fields.tm_hour != asked.tm_hour ||
       fields.tm_min != asked.tm_min || fields.tm_sec != asked.tm_sec)

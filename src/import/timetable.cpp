@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "platform/calendar.h"
 #include "platform/encoding.h"
 #include "platform/utf8.h"
 #include "schedule/list_file.h"
@@ -78,18 +79,14 @@ std::uint16_t weekday_bit(int tm_wday) {
   return static_cast<std::uint16_t>(1u << (tm_wday == 0 ? 6 : tm_wday - 1));
 }
 
-std::tm local_fields(std::time_t moment) {
-  std::tm fields{};
-  ::localtime_r(&moment, &fields);
-  return fields;
-}
+std::tm local_fields(std::time_t moment) { return local_fields_of(moment); }
 
 long day_of(const std::tm& local) {
   std::tm date{};
   date.tm_year = local.tm_year;
   date.tm_mon = local.tm_mon;
   date.tm_mday = local.tm_mday;
-  return static_cast<long>(::timegm(&date) / 86400);
+  return static_cast<long>(utc_moment(date) / 86400);
 }
 
 // Compared as they would be written, so that the spaces of a name match as the user sees them.
@@ -116,7 +113,7 @@ bool calendar_day(int year, int month, int day, long& result) {
   date.tm_year = year - 1900;
   date.tm_mon = month - 1;
   date.tm_mday = day;
-  const std::time_t moment = ::timegm(&date);
+  const std::time_t moment = utc_moment(date);
   if (date.tm_year != year - 1900 || date.tm_mon != month - 1 || date.tm_mday != day) return false;
   result = static_cast<long>(moment / 86400);
   return true;
