@@ -1,4 +1,4 @@
-// Tests of kiro-import's files on the system: the folder's lock, the swap and its undoing, the signals.
+// Tests of kiro-import's files on the system: the lock, the read-back, the swap and its undoing, the signals.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "import/timetable_files.h"
 #include "platform/import_files.h"
 #include "support.h"
 
@@ -76,6 +77,47 @@ TEST(ImportFiles, TerminationSignalsRemoveTheTemporaries) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_EQ(files_in(folder.path()), 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImportFiles, APairThatWouldNotReadAsMeantIsRefused) {
+  timetable meant;
+  meant.channels = {{1, "総合"}};
+  meant.lines = {{"ニュース", 1, 0x1f, 19, 0, 0, 19, 54, 0}};
+  const std::string chn = sjis_file({"1 総合", ";END"});
+  const std::string prg = sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"});
+  const struct {
+    const char* what;
+    std::string channels, programmes;
+    const char* file;  // refused, or null: written
+  } cases[] = {
+      {"as meant", chn, prg, nullptr},
+      {"another name", sjis_file({"1 教育", ";END"}), prg, "kiro.chn"},
+      {"a line that does not parse", chn, sjis_file({"ニュース 1 ooooo-- 19:00-19:54", ";END"}), "kiro.prg"},
+      {"another end", chn, sjis_file({"ニュース 1 ooooo-- 19:00:00-19:55:00", ";END"}), "kiro.prg"},
+      {"a byte-order mark before the title", chn, "\xef\xbb\xbf" + prg, "kiro.prg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir folder;
+    folder.write("kiro.chn", "old");
+    timetable_files files;
+    files.channels = c.channels;
+    files.programmes = c.programmes;
+    const replacement done = replace_timetable(folder.prefix(), meant, files);
+    if (c.file == nullptr) {
+      EXPECT_EQ(done.outcome, replacement::status::done);
+      EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn~"), "old");
+      continue;
+    }
+    EXPECT_EQ(done.outcome, replacement::status::not_as_meant);
+    EXPECT_EQ(done.file, c.file);
+    EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn"), "old");
+    EXPECT_EQ(files_in(folder.path()), 1u);
   }
 }
 
