@@ -23,7 +23,9 @@ struct import_setup {
     fs::copy_file(KIRO_IMPORT_BINARY, importer);
   }
   std::string path(const std::string& name) const { return kiro.folder() + "/" + name; }
+  // The folder is always given: a kiro that PATH finds elsewhere must not draw the files there.
   launch how(std::vector<std::string> args, std::vector<std::string> env = {}) const {
+    args.push_back(kiro.folder());
     launch how{importer, std::move(args), kiro.folder()};
     how.now = "2026-12-16 12:00:00";
     how.env = std::move(env);

@@ -159,8 +159,10 @@ TEST(ImportEndToEnd, KiroListsWhatTheGuideSaysAcrossTheWeek) {
     const std::vector<planned> week = plan_week(seed);
     import_setup setup;
     setup.kiro.put("guide.xml", guide_of(week));
-    // No folder given: the files go beside the program.
-    const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+    // No folder given: the files go beside the program (PATH holds no other kiro, even
+    // while a package of it is installed on this machine).
+    const outcome imported =
+        setup.import({"--from", "2026-12-14", "guide.xml"}, {"PATH=" + setup.kiro.folder()});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_NE(imported.err.find(sjis("読んだ番組 " + std::to_string(week.size()))), std::string::npos);
     // kiro-check finds nothing to say of what was written, not even a warning.
