@@ -6,6 +6,7 @@
 
 #include "import/guide.h"
 #include "import/timetable.h"
+#include "platform/encoding.h"
 #include "schedule/channels.h"
 #include "schedule/list_file.h"
 #include "schedule/programmes.h"
@@ -44,6 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (channels.problems.has_error() || programmes.problems.has_error()) std::abort();
     if (channels.table.entries.size() != table.channels.size()) std::abort();
     if (programmes.table.entries.size() != table.lines.size()) std::abort();
+    // Each name and title reads back as it was meant, in kiro's Shift_JIS.
+    for (std::size_t i = 0; i < table.channels.size(); ++i)
+      if (name_of(channels.table, channels.table.entries[i]) != utf8_to_cp932(table.channels[i].name))
+        std::abort();
+    for (std::size_t i = 0; i < table.lines.size(); ++i)
+      if (title_of(programmes.table, programmes.table.entries[i]) != utf8_to_cp932(table.lines[i].title))
+        std::abort();
   }
   return 0;
 }

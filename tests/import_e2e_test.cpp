@@ -159,8 +159,10 @@ TEST(ImportEndToEnd, KiroListsWhatTheGuideSaysAcrossTheWeek) {
     const std::vector<planned> week = plan_week(seed);
     import_setup setup;
     setup.kiro.put("guide.xml", guide_of(week));
-    // No folder given: the files go beside the program.
-    const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+    // No folder given: the files go beside the program (PATH holds no other kiro, even
+    // while a package of it is installed on this machine).
+    const outcome imported =
+        setup.import({"--from", "2026-12-14", "guide.xml"}, {"PATH=" + setup.kiro.folder()});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_NE(imported.err.find(sjis("読んだ番組 " + std::to_string(week.size()))), std::string::npos);
     // kiro-check finds nothing to say of what was written, not even a warning.
@@ -211,10 +213,10 @@ TEST(ImportEndToEnd, BadGuidesAndAFolderItCannotWriteChangeNothing) {
     std::string message;
   } cases[] = {
       {"malformed", "<tv>\n <programme start=\"1\">\n</tv>\n", false,
-       "guide.xml:3:3: XML として正しくありません（mismatched tag）。何も書いていません。\n"},
+       "guide.xml:3:3: XML として正しくありません（終わりのタグが始めのタグと合いません）。何も書いていません。\n"},
       {"truncated", week.substr(0, 1000), false, "guide.xml:"},
-      {"empty", "", false, "guide.xml:1:1: XML として正しくありません（no element found）。何も書いていません。\n"},
-      {"read-only folder", week, true, "書けません（Permission denied）。何も変えていません。\n"},
+      {"empty", "", false, "guide.xml:1:1: XML として正しくありません（要素がないまま、または閉じないまま終わっています）。何も書いていません。\n"},
+      {"read-only folder", week, true, "書けません（許可がありません）。何も変えていません。\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -90,6 +90,23 @@ TEST(GuideReader, KeepsChannelsTitlesAndTimesInAnyPieces) {
   }
 }
 
+TEST(GuideReader, CutsALongTitleAsItStreamsBeforeACharacter) {
+  // 3-byte characters: max_text_bytes falls inside one, so the cut comes before it.
+  std::string title;
+  for (std::size_t i = 0; i < 2 * max_text_bytes; ++i) title += "あ";
+  const std::string xml = "<tv><channel id=\"a\"><display-name>" + title +
+                          "</display-name></channel><programme start=\"20261214100000\" "
+                          "channel=\"a\"><title>" + title + "</title></programme></tv>";
+  for (const std::size_t piece : {1, 100, 1 << 20}) {
+    SCOPED_TRACE(piece);
+    const guide read = read_all(xml, piece);
+    ASSERT_EQ(read.programmes.size(), 1u);
+    const std::string kept = title.substr(0, max_text_bytes / 3 * 3);
+    EXPECT_EQ(read.programmes[0].title, kept);
+    EXPECT_EQ(read.channels[0].display_names.front(), kept);
+  }
+}
+
 TEST(GuideReader, AFilterDecidesWhatIsKept) {
   guide_reader reader([](const guide_programme& p) { return p.title != "ニュース"; });
   ASSERT_FALSE(reader.feed(small_guide, true));

@@ -10,6 +10,7 @@
 #include "import/import.h"
 #include "kiro_version.h"
 #include "platform/encoding.h"
+#include "platform/import_files.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 #include "support.h"
@@ -116,10 +117,10 @@ TEST(ImportRun, AGuideItCannotUseChangesNothing) {
     std::string message;
   } cases[] = {
       {"malformed", "<tv>\n<channel id=\"a\">\n</tv>\n", {},
-       "guide.xml:3:3: XML として正しくありません（mismatched tag）。何も書いていません。\n"},
+       "guide.xml:3:3: XML として正しくありません（終わりのタグが始めのタグと合いません）。何も書いていません。\n"},
       {"truncated", week.substr(0, week.size() / 2), {}, "XML として正しくありません"},
       {"truncated gzip", gzip(week).substr(0, 200), {}, "番組表を読みきれません"},
-      {"empty", "", {}, "guide.xml:1:1: XML として正しくありません（no element found）"},
+      {"empty", "", {}, "guide.xml:1:1: XML として正しくありません（要素がないまま、または閉じないまま終わっています）"},
       {"no programmes", "<tv><channel id=\"a\"/></tv>", {},
        "guide.xml: 番組がひとつもありません。何も書いていません。\n"},
       {"not a guide", "<html/>", {}, "guide.xml:1:1: XMLTV の番組表ではありません"},
@@ -157,10 +158,30 @@ TEST(ImportRun, AFolderItCannotWriteChangesNothing) {
   folder.write("not-a-folder", "x");
   const result r = import({"--from", "2026-12-14", data + "week.xml", folder.prefix() + "not-a-folder"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("not-a-folder/: 書けません（Not a directory）。何も変えていません。\n"),
+  EXPECT_NE(r.err.find("not-a-folder/: 書けません（フォルダではありません）。何も変えていません。\n"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(read_bytes(folder.prefix() + "not-a-folder"), "x");
+}
+
+TEST(ImportRun, AFolderAnotherImportHoldsIsWaitedForThenLeftAlone) {
+  temp_dir folder;
+  folder.write("kiro.chn", "1 a\n;END\n");
+  io_error error;
+  const folder_lock held(folder.prefix(), std::chrono::milliseconds(0), error);
+  ASSERT_FALSE(error);
+  ::setenv("TZ", "Asia/Tokyo", 1);
+  ::tzset();
+  string_sink out, err;
+  const int status = run_import({"--from", "2026-12-14", data + "week.xml", folder.path()},
+                                "/nonexistent/", wednesday_noon, out, err,
+                                std::chrono::milliseconds(300));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(cp932_to_utf8(err.text),
+            folder.path() + "/: ほかの kiro-import がこのフォルダに書いています。1 秒待っても終わりません。"
+                            "何も変えていません。\n");
+  EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn"), "1 a\n;END\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.prefix() + "kiro.prg"));
 }
 
 TEST(ImportRun, AWrongCommandLineIsStatusTwo) {

@@ -85,6 +85,8 @@ TEST(GuideToken, MakesOneTokenOfAnyText) {
       {"  two\n\t lines \r\n", "two　lines"},
       {"bell\x07" "and\x7f" "del\xc2\x85", "bellanddel"},
       {"全角　スペース", "全角　スペース"},
+      {"\xef\xbb\xbf" "mark\xef\xbb\xbf", "mark"},  // U+FEFF, which would read as a byte-order mark
+      {"\xef\xbb\xbf", "無題"},
       {"", "無題"},
       {" \t\n", "無題"},
   };

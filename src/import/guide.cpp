@@ -6,6 +6,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "import/messages.h"
+#include "platform/calendar.h"
+
 namespace {
 
 bool all_digits(std::string_view text) {
@@ -48,6 +51,45 @@ const char* attribute(const XML_Char** attributes, const char* name) {
   return nullptr;
 }
 
+// The parser's reason in Japanese, or nothing for one too rare to have words of ours.
+std::string_view reason_of(XML_Error code) {
+  namespace t = import_text;
+  switch (code) {
+    case XML_ERROR_NO_MEMORY: return t::xml_no_memory;
+    case XML_ERROR_SYNTAX: return t::xml_syntax;
+    case XML_ERROR_NO_ELEMENTS: return t::xml_no_elements;
+    case XML_ERROR_INVALID_TOKEN: return t::xml_invalid_token;
+    case XML_ERROR_UNCLOSED_TOKEN: return t::xml_unclosed_token;
+    case XML_ERROR_PARTIAL_CHAR: return t::xml_partial_char;
+    case XML_ERROR_TAG_MISMATCH: return t::xml_tag_mismatch;
+    case XML_ERROR_DUPLICATE_ATTRIBUTE: return t::xml_duplicate_attribute;
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: return t::xml_junk_after_root;
+    case XML_ERROR_UNDEFINED_ENTITY: return t::xml_undefined_entity;
+    case XML_ERROR_RECURSIVE_ENTITY_REF: return t::xml_recursive_entity;
+    case XML_ERROR_BAD_CHAR_REF: return t::xml_bad_char_ref;
+    case XML_ERROR_UNKNOWN_ENCODING: return t::xml_unknown_encoding;
+    case XML_ERROR_INCORRECT_ENCODING: return t::xml_incorrect_encoding;
+    case XML_ERROR_UNCLOSED_CDATA_SECTION: return t::xml_unclosed_cdata;
+    case XML_ERROR_XML_DECL: return t::xml_bad_declaration;
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
+    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH: return t::xml_amplification;
+#endif
+    default: return {};
+  }
+}
+
+// Appends `piece` to `text` up to max_text_bytes in all, cut before a
+// character rather than through it.
+void append_cut(std::string& text, std::string_view piece) {
+  if (text.size() >= max_text_bytes) return;
+  std::size_t room = max_text_bytes - text.size();
+  if (piece.size() > room) {
+    while (room > 0 && (static_cast<unsigned char>(piece[room]) & 0xc0) == 0x80) --room;
+    piece = piece.substr(0, room);
+  }
+  text.append(piece);
+}
+
 }  // namespace
 
 std::optional<std::time_t> parse_guide_time(std::string_view text) {
@@ -68,8 +110,8 @@ std::optional<std::time_t> parse_guide_time(std::string_view text) {
   fields.tm_min = number(stamp.substr(10, 2));
   fields.tm_sec = digits == 14 ? number(stamp.substr(12, 2)) : 0;
   const std::tm asked = fields;
-  const std::time_t utc = ::timegm(&fields);
-  // timegm carries 31 November into December; a guide that says so is wrong.
+  const std::time_t utc = utc_moment(fields);
+  // 31 November carries into December; a guide that says so is wrong.
   if (fields.tm_year != asked.tm_year || fields.tm_mon != asked.tm_mon ||
       fields.tm_mday != asked.tm_mday || fields.tm_hour != asked.tm_hour ||
       fields.tm_min != asked.tm_min || fields.tm_sec != asked.tm_sec)
@@ -107,7 +149,7 @@ struct guide_reader::state {
       if (std::strcmp(name, "tv") != 0) {
         stopped = guide_problem{XML_GetCurrentLineNumber(parser),
                                 XML_GetCurrentColumnNumber(parser) + 1,
-                                "root element is not <tv>", true};
+                                std::string(import_text::not_xmltv), true};
         XML_StopParser(parser, XML_FALSE);
       }
       return;
@@ -194,7 +236,7 @@ guide_reader::guide_reader(filter keep) : state_(std::make_unique<state>()) {
       [](void* data, const XML_Char*) { static_cast<state*>(data)->close(); });
   XML_SetCharacterDataHandler(state_->parser, [](void* data, const XML_Char* text, int length) {
     auto* self = static_cast<state*>(data);
-    if (self->text != nullptr) self->text->append(text, static_cast<std::size_t>(length));
+    if (self->text != nullptr) append_cut(*self->text, std::string_view(text, static_cast<std::size_t>(length)));
   });
 }
 
@@ -212,9 +254,15 @@ std::optional<guide_problem> guide_reader::feed(std::string_view piece, bool las
                                   final_part ? XML_TRUE : XML_FALSE);
     if (state_->stopped) return state_->stopped;
     if (status != XML_STATUS_OK) {
-      return guide_problem{XML_GetCurrentLineNumber(state_->parser),
-                           XML_GetCurrentColumnNumber(state_->parser) + 1,
-                           XML_ErrorString(XML_GetErrorCode(state_->parser)), false};
+      const XML_Error code = XML_GetErrorCode(state_->parser);
+      guide_problem problem{XML_GetCurrentLineNumber(state_->parser),
+                            XML_GetCurrentColumnNumber(state_->parser) + 1, {}, false,
+                            code == XML_ERROR_NO_MEMORY};
+      const std::string_view words = reason_of(code);
+      problem.what = words.empty() ? std::string(import_text::xml_reason_of_parser) +
+                                         XML_ErrorString(code)
+                                   : std::string(words);
+      return problem;
     }
     piece.remove_prefix(size);
   } while (!piece.empty());

@@ -14,7 +14,8 @@
 //
 // Only what a timetable needs is kept: the channels' ids and display names,
 // and each programme's channel, title and times. Descriptions and the rest
-// are read past, so memory grows with the programmes kept, not the guide.
+// are read past, and a title or name is cut at max_text_bytes as it streams,
+// so memory grows with the programmes kept, not with the guide.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Far more of a title or display name than any listing shows (kiro shows 40
+// bytes); the rest is dropped as it is read, at a character's start.
+constexpr std::size_t max_text_bytes = 1024;
 
 struct guide_channel {
   std::string id;
@@ -56,8 +61,9 @@ std::optional<std::time_t> parse_guide_time(std::string_view text);
 // Where the XML stopped being well formed, or why the guide is not one.
 struct guide_problem {
   unsigned long line = 0, column = 0;  // from 1
-  std::string what;                    // the parser's English reason, or our own
+  std::string what;                    // the reason in Japanese, UTF-8
   bool not_xmltv = false;              // well formed, but its root is not <tv>
+  bool no_memory = false;              // the parser ran out of memory: no fault of the guide
 };
 
 // Streams a guide. Called for each programme once it is complete, `keep`

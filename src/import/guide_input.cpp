@@ -1,28 +1,45 @@
 // kiro-import - the guide's bytes, through zlib, which passes plain text through as it is.
 #include "import/guide_input.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
+
+#include "import/messages.h"
+#include "platform/import_files.h"
+
+namespace {
+
+// zlib's failure in words: ours for what a guide can do, zlib's own for the rest.
+std::string zlib_reason(int code, const char* words) {
+  if (code == Z_ERRNO) return import_text::fault_words(last_system_error());
+  if (code == Z_MEM_ERROR) return std::string(import_text::fault_no_memory);
+  if (code == Z_DATA_ERROR) return std::string(import_text::gzip_corrupt);
+  if (code == Z_BUF_ERROR) return std::string(import_text::gzip_cut);
+  std::string_view text = words != nullptr ? words : "?";
+  // gzerror leads with the file's name, "<fd:3>" for a descriptor: not the user's.
+  if (const auto colon = text.find(": "); text.starts_with("<fd:") && colon != std::string_view::npos)
+    text.remove_prefix(colon + 2);
+  return std::string(import_text::gzip_of_zlib) + std::string(text);
+}
+
+}  // namespace
 
 guide_input_result read_guide(const std::string& path, guide_reader& reader) {
   guide_input_result result;
+  io_error error;
   // gzclose closes the descriptor: standard input goes in as a copy.
-  const int fd = path == "-" ? ::dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_guide(path, error);
   if (fd < 0) {
     result.outcome = guide_input_result::status::open_failed;
-    result.reason = std::strerror(errno);
+    result.reason = import_text::fault_words(error);
     return result;
   }
   gzFile file = ::gzdopen(fd, "rb");
   if (file == nullptr) {
-    ::close(fd);
+    close_guide(fd);
     result.outcome = guide_input_result::status::open_failed;
-    result.reason = std::strerror(ENOMEM);
+    result.reason = import_text::fault_no_memory;
     return result;
   }
   constexpr unsigned piece_size = 256 * 1024;
@@ -35,7 +52,7 @@ guide_input_result read_guide(const std::string& path, guide_reader& reader) {
     // A cut gzip stream ends like a whole one, with the error only recorded.
     if (got < 0 || (got == 0 && code != Z_OK)) {
       result.outcome = guide_input_result::status::read_failed;
-      result.reason = code == Z_ERRNO ? std::strerror(errno) : words;
+      result.reason = zlib_reason(code, words);
       break;
     }
     const bool last = got == 0;

@@ -8,7 +8,7 @@
 
 struct guide_input_result {
   enum class status { ok, open_failed, read_failed, not_well_formed } outcome = status::ok;
-  std::string reason;     // the system's or zlib's words, for open and read failures
+  std::string reason;     // why it did not open or read to its end, in Japanese
   guide_problem problem;  // where the XML went wrong
 };
 

@@ -1,6 +1,7 @@
 // kiro-import - the run: command line, guide, timetable, files, summary.
 #include "import/import.h"
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -9,29 +10,17 @@
 #include "import/messages.h"
 #include "import/timetable.h"
 #include "import/timetable_files.h"
+#include "platform/argument_text.h"
 #include "platform/encoding.h"
+#include "platform/import_files.h"
 #include "platform/text_file.h"
-#include "platform/utf8.h"
 #include "schedule/channels.h"
 #include "schedule/list_file.h"
 
 namespace {
 
-bool valid_utf8(std::string_view text) {
-  while (!text.empty()) {
-    char32_t code = 0;
-    const std::size_t length = utf8_char(text, code);
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
-// Text from the command line, in the terminal's set: UTF-8 as it is, anything
-// else taken for Shift_JIS, the other set a Japanese terminal uses.
-std::string from_terminal(std::string_view text) {
-  return valid_utf8(text) ? std::string(text) : cp932_to_utf8(text);
-}
+// Text from the command line, in the character set of the user's locale.
+std::string from_terminal(std::string_view text) { return argument_to_utf8(text); }
 
 // Writes a finished UTF-8 message in the Shift_JIS the console takes.
 void say(output_sink& sink, std::string_view utf8) { sink.write(utf8_to_cp932(utf8)); }
@@ -76,18 +65,17 @@ bool parse_days(std::string_view text, int& days) {
 }
 
 // The numbers of an existing kiro.chn, by name. Nothing when there is none;
-// a file kiro cannot read gives a warning and no numbers.
+// a file kiro cannot read gives a warning and no numbers. The file is read
+// into memory as a regular file only, so a FIFO or a device in its place is
+// never waited on or read.
 existing_numbers existing_channel_numbers(const std::string& folder, output_sink& err) {
   existing_numbers numbers;
-  // Cut short under the import as it is read, the old list ends the run, nothing written.
-  set_lost_data_message(as_sent(err, utf8_to_cp932(std::string(import_text::prefix) +
-                                                    from_terminal(folder) + "kiro.chn: " +
-                                                    std::string(import_text::old_channels_lost))));
-  const auto channels = load_channels(folder + "kiro.chn");
-  if (const list_problem* error = channels.problems.first_error()) {
-    if (error->code != problem_code::file_missing)
-      say(err, from_terminal(folder) + "kiro.chn: " + std::string(import_text::warning) +
-                   std::string(import_text::old_channels_unreadable));
+  const regular_bytes file = read_regular_file(folder + "kiro.chn", max_list_bytes);
+  if (file.error.fault == io_fault::missing) return numbers;
+  const auto channels = parse_channels(list_text_of(file.bytes));
+  if (file.error || channels.problems.has_error()) {
+    say(err, from_terminal(folder) + "kiro.chn: " + std::string(import_text::warning) +
+                 std::string(import_text::old_channels_unreadable));
     return numbers;
   }
   for (const auto& entry : channels.table.entries)
@@ -97,10 +85,10 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
 
 std::string guide_name(const std::string& path) { return from_terminal(path); }
 
-}  // namespace
-
-int run_import(const std::vector<std::string>& args, const std::string& default_folder,
-               std::time_t now, output_sink& out, output_sink& err) {
+// The run, with `committed` set once the folder holds the new pair.
+int import_guide(const std::vector<std::string>& args, const std::string& default_folder,
+                 std::time_t now, output_sink& out, output_sink& err,
+                 std::chrono::milliseconds lock_wait, bool& committed) {
   options given;
   std::vector<std::string> operands;
   bool options_done = false;
@@ -190,6 +178,9 @@ int run_import(const std::vector<std::string>& args, const std::string& default_
       return fail(guide_label + ": " + std::string(import_text::cannot_read_guide) + "（" +
                   input.reason + "）" + std::string(import_text::nothing_written));
     case guide_input_result::status::not_well_formed:
+      if (input.problem.no_memory)
+        return fail(guide_label + ": " + std::string(import_text::guide_no_memory) +
+                    std::string(import_text::nothing_written));
       return fail(guide_label + ":" + std::to_string(input.problem.line) + ":" +
                   std::to_string(input.problem.column) + ": " +
                   std::string(input.problem.not_xmltv ? import_text::not_xmltv
@@ -201,6 +192,29 @@ int run_import(const std::vector<std::string>& args, const std::string& default_
   if (read.programmes_read == 0)
     return fail(guide_label + ": " + std::string(import_text::no_programmes) +
                 std::string(import_text::nothing_written));
+  if (read.bad_times == read.programmes_read)
+    return fail(guide_label + ": " + std::string(import_text::no_usable_times) +
+                std::string(import_text::nothing_written));
+
+  // One import at a time in a folder, from reading its kiro.chn to the swap.
+  const std::string folder_label = from_terminal(given.folder);
+  const auto cannot_write = [&](const io_error& error) {
+    return fail(folder_label + ": " + std::string(import_text::cannot_write) + "（" +
+                import_text::fault_words(error) + "）" + std::string(import_text::nothing_changed));
+  };
+  io_error lock_error;
+  const folder_lock lock(given.folder, lock_wait, lock_error);
+  if (lock_error.fault == io_fault::busy)
+    return fail(folder_label + ": " + std::string(import_text::folder_busy_before) +
+                std::to_string((lock_wait.count() + 999) / 1000) +
+                std::string(import_text::folder_busy_after) +
+                std::string(import_text::nothing_changed));
+  if (lock_error) return cannot_write(lock_error);
+  remove_leftover_temporaries(given.folder);
+  for (const char* name : {"kiro.chn", "kiro.prg"})
+    if (const file_kind kind = regular_file_at(given.folder + name); kind.error)
+      return fail(folder_label + name + ": " + import_text::fault_words(kind.error) +
+                  std::string(import_text::nothing_changed));
 
   const timetable table =
       build_timetable(read, selection, existing_channel_numbers(given.folder, err));
@@ -208,7 +222,9 @@ int run_import(const std::vector<std::string>& args, const std::string& default_
     say(err, std::string(import_text::prefix) + std::string(import_text::warning) +
                  std::string(import_text::channel_unmatched) + name + "\n");
   if (table.kept == 0)
-    return fail(guide_label + ": " + std::string(import_text::none_selected) +
+    return fail(guide_label + ": " +
+                std::string(table.unusable != 0 ? import_text::no_usable_ends
+                                                : import_text::none_selected) +
                 std::string(import_text::nothing_written));
   if (table.channels.size() > max_list_records)
     return fail(std::string(import_text::prefix) + std::to_string(table.channels.size()) +
@@ -220,11 +236,30 @@ int run_import(const std::vector<std::string>& args, const std::string& default_
                 std::string(import_text::nothing_written));
 
   const timetable_files files = render_timetable(table, given.utf8);
-  const std::string folder_label = from_terminal(given.folder);
-  const replacement written = replace_timetable(given.folder, files.channels, files.programmes);
-  if (written.failure)
-    return fail(folder_label + ": " + std::string(import_text::cannot_write) + "（" +
-                *written.failure + "）" + std::string(import_text::nothing_changed));
+  // A file cut short under the check of what was written ends the run before the swap.
+  set_lost_data_message(as_sent(err, utf8_to_cp932(std::string(import_text::prefix) + folder_label +
+                                                    ": " + std::string(import_text::written_lost))));
+  const replacement written = replace_timetable(given.folder, table, files);
+  switch (written.outcome) {
+    case replacement::status::done:
+      committed = true;
+      break;
+    case replacement::status::cannot_write:
+      return cannot_write(written.error);
+    case replacement::status::not_as_meant:
+      return fail(folder_label + ": " + std::string(import_text::not_as_meant_before) + written.file +
+                  std::string(written.too_large ? import_text::read_back_too_large
+                                                : import_text::not_as_meant_after) +
+                  std::string(import_text::nothing_changed));
+    case replacement::status::not_undone:
+      return fail(folder_label + ": " + std::string(import_text::not_undone_before) +
+                  import_text::fault_words(written.error) + std::string(import_text::not_undone));
+  }
+  for (const auto& [name, as_utf8] : {std::pair{"kiro.chn", files.channels_as_utf8},
+                                      std::pair{"kiro.prg", files.programmes_as_utf8}})
+    if (as_utf8)
+      say(err, std::string(import_text::written_as_utf8_before) + name +
+                   std::string(import_text::written_as_utf8_after));
 
   std::string summary = std::string(import_text::summary_channels) +
                         std::to_string(table.channels.size()) +
@@ -238,6 +273,27 @@ int run_import(const std::vector<std::string>& args, const std::string& default_
   if (unusable != 0) summary += std::string(import_text::summary_unusable) + std::to_string(unusable);
   say(err, summary + "\n" + folder_label + std::string(import_text::wrote) +
                std::string(written.kept_previous ? import_text::kept_previous : "") + "\n");
-  err.flush();
-  return 0;
+  // A summary that did not reach its reader is a failure the cron mail should show.
+  return err.flush() ? 0 : 1;
+}
+
+}  // namespace
+
+int run_import(const std::vector<std::string>& args, const std::string& default_folder,
+               std::time_t now, output_sink& out, output_sink& err,
+               std::chrono::milliseconds lock_wait) {
+  bool committed = false;
+  try {
+    return import_guide(args, default_folder, now, out, err, lock_wait, committed);
+  } catch (...) {
+    // Whatever was half made is gone with the objects that made it.
+    try {
+      out.flush();
+      err.write(import_text::failed_sjis);
+      if (!committed) err.write(import_text::nothing_changed_sjis);
+      err.flush();
+    } catch (...) {
+    }
+    return 1;
+  }
 }

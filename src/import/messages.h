@@ -4,9 +4,11 @@
 // Shift_JIS the console takes. Pieces in {braces} stand for what follows them.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "kiro_version.h"
+#include "platform/import_files.h"
 
 namespace import_text {
 
@@ -75,5 +77,90 @@ inline constexpr std::string_view summary_replaced = "、〓にした文字 ";
 inline constexpr std::string_view summary_unusable = "、時刻が使えず外した番組 ";
 inline constexpr std::string_view wrote = " に kiro.chn と kiro.prg を書きました。";
 inline constexpr std::string_view kept_previous = "前のものは kiro.chn~ と kiro.prg~ に残しました。";
+
+// Why the guide could not be read or the files written, in words of our own;
+// what the system or a library says in its own words comes after where it is from.
+inline constexpr std::string_view fault_missing = "ありません";
+inline constexpr std::string_view fault_not_permitted = "許可がありません";
+inline constexpr std::string_view fault_not_a_folder = "フォルダではありません";
+inline constexpr std::string_view fault_is_a_folder = "ファイルではなくフォルダです";
+inline constexpr std::string_view fault_not_regular = "普通のファイルではありません（デバイス、FIFO など）";
+inline constexpr std::string_view fault_dangling_link = "リンク先のないシンボリックリンクです";
+inline constexpr std::string_view fault_no_space = "ディスクに空きがありません";
+inline constexpr std::string_view fault_read_only = "読み出し専用のファイルシステムです";
+inline constexpr std::string_view fault_too_large = "大きすぎます";
+inline constexpr std::string_view fault_no_memory = "メモリが足りません";
+inline constexpr std::string_view fault_of_system = "システムの説明: ";
+inline constexpr std::string_view gzip_corrupt = "gzip のデータが壊れています";
+inline constexpr std::string_view gzip_cut = "gzip のデータが途中で切れています";
+inline constexpr std::string_view gzip_of_zlib = "zlib の説明: ";
+
+inline constexpr std::string_view xml_no_memory = "読むためのメモリが足りません";
+inline constexpr std::string_view xml_syntax = "構文の誤りです";
+inline constexpr std::string_view xml_no_elements = "要素がないまま、または閉じないまま終わっています";
+inline constexpr std::string_view xml_invalid_token = "XML に使えない文字か記号があります";
+inline constexpr std::string_view xml_unclosed_token = "タグや参照が閉じないまま終わっています";
+inline constexpr std::string_view xml_partial_char = "文字が途中で切れています";
+inline constexpr std::string_view xml_tag_mismatch = "終わりのタグが始めのタグと合いません";
+inline constexpr std::string_view xml_duplicate_attribute = "同じ属性が 2 度あります";
+inline constexpr std::string_view xml_junk_after_root = "いちばん外の要素の後にも何かあります";
+inline constexpr std::string_view xml_undefined_entity = "定義されていない実体参照です";
+inline constexpr std::string_view xml_recursive_entity = "実体参照が自分を参照しています";
+inline constexpr std::string_view xml_bad_char_ref = "文字参照が使えない文字を指しています";
+inline constexpr std::string_view xml_unknown_encoding = "読めない文字コードです";
+inline constexpr std::string_view xml_incorrect_encoding = "宣言した文字コードと中身が合いません";
+inline constexpr std::string_view xml_unclosed_cdata = "CDATA セクションが閉じないまま終わっています";
+inline constexpr std::string_view xml_bad_declaration = "XML 宣言が正しくありません";
+inline constexpr std::string_view xml_amplification = "実体参照を展開すると大きくなりすぎます";
+inline constexpr std::string_view xml_reason_of_parser = "expat の説明: ";
+
+inline constexpr std::string_view guide_no_memory = "メモリが足りないので番組表を読みきれません";
+inline constexpr std::string_view no_usable_times =
+    "番組表の開始時刻がどれも使えません（YYYYMMDDhhmmss と時差の形でないか、ない日付です）";
+inline constexpr std::string_view no_usable_ends =
+    "選んだ番組はどれも、始まりより後の終わりの時刻がありません";
+inline constexpr std::string_view folder_busy_before = "ほかの kiro-import がこのフォルダに書いています。";
+inline constexpr std::string_view folder_busy_after = " 秒待っても終わりません";
+inline constexpr std::string_view cannot_lock = "フォルダを書きこみのために押さえられません";
+inline constexpr std::string_view not_as_meant_before = "書いた ";
+inline constexpr std::string_view not_as_meant_after = " を kiro の読みこみで確かめると、書こうとしたとおりに読めません";
+inline constexpr std::string_view read_back_too_large = " が kiro の読める 256 MiB をこえます";
+inline constexpr std::string_view not_undone_before = "kiro.chn と kiro.prg を入れかえる途中で書けなくなり（";
+inline constexpr std::string_view not_undone =
+    "）、元にも戻せませんでした。フォルダの中を確かめてください。\n";
+inline constexpr std::string_view written_lost =
+    "書いたファイルが、確かめている間に短くなりました。何も変えていません\n";
+inline constexpr std::string_view written_as_utf8_before = "注意: ";
+inline constexpr std::string_view written_as_utf8_after =
+    " は Shift_JIS のままだと kiro が UTF-8 と読みちがえるので、UTF-8（BOM つき）で書きました。\n";
+
+// For a failure that leaves no room for anything but these: kept in Shift_JIS
+// as they go out, so writing them converts and allocates nothing.
+// kiro-import: メモリが足りないか、文字コードを変換できないため、続けられません。
+inline constexpr std::string_view failed_sjis =
+    "kiro-import: \x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2\x82\xa9\x81" "A\x95\xb6\x8e\x9a\x83R\x81[\x83h\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81" "A\x91\xb1\x82\xaf\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+// kiro.chn と kiro.prg は変えていません。
+inline constexpr std::string_view nothing_changed_sjis =
+    "kiro.chn \x82\xc6 kiro.prg \x82\xcd\x95\xcf\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B\n";
+
+// The words for a system's failure.
+inline std::string fault_words(const io_error& error) {
+  switch (error.fault) {
+    case io_fault::missing: return std::string(fault_missing);
+    case io_fault::not_permitted: return std::string(fault_not_permitted);
+    case io_fault::not_a_folder: return std::string(fault_not_a_folder);
+    case io_fault::is_a_folder: return std::string(fault_is_a_folder);
+    case io_fault::not_regular: return std::string(fault_not_regular);
+    case io_fault::dangling_link: return std::string(fault_dangling_link);
+    case io_fault::no_space: return std::string(fault_no_space);
+    case io_fault::read_only: return std::string(fault_read_only);
+    case io_fault::too_large: return std::string(fault_too_large);
+    case io_fault::no_memory: return std::string(fault_no_memory);
+    case io_fault::busy:
+    case io_fault::none:
+    case io_fault::other: break;
+  }
+  return std::string(fault_of_system) + error.words;
+}
 
 }  // namespace import_text

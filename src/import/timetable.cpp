@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <tuple>
 
+#include "platform/calendar.h"
 #include "platform/encoding.h"
 #include "platform/utf8.h"
+#include "schedule/list_file.h"
 
 namespace {
 
@@ -66,31 +68,32 @@ bool is_ascii_space(char32_t code) {
   return code == ' ' || (code >= '\t' && code <= '\r');
 }
 
-bool is_control(char32_t code) { return code < 0x20 || (code >= 0x7f && code <= 0x9f); }
+// Characters that show nothing and are dropped; U+FEFF too, which at the start
+// of a file would be taken for its byte-order mark.
+bool is_control(char32_t code) {
+  return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0xFEFF;
+}
 
 // The weekday bit of a local date: 0x01 Monday ... 0x40 Sunday.
 std::uint16_t weekday_bit(int tm_wday) {
   return static_cast<std::uint16_t>(1u << (tm_wday == 0 ? 6 : tm_wday - 1));
 }
 
-std::tm local_fields(std::time_t moment) {
-  std::tm fields{};
-  ::localtime_r(&moment, &fields);
-  return fields;
-}
+std::tm local_fields(std::time_t moment) { return local_fields_of(moment); }
 
 long day_of(const std::tm& local) {
   std::tm date{};
   date.tm_year = local.tm_year;
   date.tm_mon = local.tm_mon;
   date.tm_mday = local.tm_mday;
-  return static_cast<long>(::timegm(&date) / 86400);
+  return static_cast<long>(utc_moment(date) / 86400);
 }
 
+// Compared as they would be written, so that the spaces of a name match as the user sees them.
 bool names_channel(const guide_channel& channel, const std::string& folded_wanted) {
-  if (fold_width(channel.id) == folded_wanted) return true;
+  if (fold_width(guide_token(channel.id, "")) == folded_wanted) return true;
   for (const auto& name : channel.display_names)
-    if (fold_width(name) == folded_wanted) return true;
+    if (fold_width(guide_token(name, "")) == folded_wanted) return true;
   return false;
 }
 
@@ -110,7 +113,7 @@ bool calendar_day(int year, int month, int day, long& result) {
   date.tm_year = year - 1900;
   date.tm_mon = month - 1;
   date.tm_mday = day;
-  const std::time_t moment = ::timegm(&date);
+  const std::time_t moment = utc_moment(date);
   if (date.tm_year != year - 1900 || date.tm_mon != month - 1 || date.tm_mday != day) return false;
   result = static_cast<long>(moment / 86400);
   return true;
@@ -179,7 +182,7 @@ timetable build_timetable(const guide& read, const import_selection& selection,
   // Which channels: every one, or those a --channel names.
   std::vector<bool> selected(read.channels.size(), selection.channels.empty());
   for (const auto& wanted : selection.channels) {
-    const std::string folded = fold_width(wanted);
+    const std::string folded = fold_width(guide_token(wanted, ""));
     bool found = false;
     for (std::size_t i = 0; i < read.channels.size(); ++i)
       if (names_channel(read.channels[i], folded)) selected[i] = found = true;
@@ -227,23 +230,24 @@ timetable build_timetable(const guide& read, const import_selection& selection,
     const auto& pb = read.programmes[b];
     return std::tie(pa.channel, pa.start) < std::tie(pb.channel, pb.start);
   });
+  // Walked from the end, each programme's next later start on its channel is
+  // the next one's start, or, when that starts at the same time, its own.
+  std::vector<std::optional<std::time_t>> later_start(read.programmes.size());
+  for (std::size_t k = order.size(); k-- > 1;) {
+    const auto& programme = read.programmes[order[k - 1]];
+    const auto& next = read.programmes[order[k]];
+    if (next.channel != programme.channel) continue;
+    later_start[order[k - 1]] = next.start > programme.start ? next.start : later_start[order[k]];
+  }
   std::vector<std::optional<std::time_t>> stops(read.programmes.size());
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const auto& programme = read.programmes[order[k]];
-    stops[order[k]] = programme.stop;
-    if (programme.stop && *programme.stop > programme.start) continue;
-    for (std::size_t n = k + 1; n < order.size(); ++n) {
-      const auto& later = read.programmes[order[n]];
-      if (later.channel != programme.channel) break;
-      if (later.start > programme.start) {
-        stops[order[k]] = later.start;
-        break;
-      }
-    }
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    const auto& programme = read.programmes[i];
+    const bool stop_usable = programme.stop && *programme.stop > programme.start;
+    stops[i] = stop_usable ? programme.stop : later_start[i];
   }
 
   std::vector<std::string> wanted_titles;
-  for (const auto& text : selection.titles) wanted_titles.push_back(fold_width(text));
+  for (const auto& text : selection.titles) wanted_titles.push_back(fold_width(guide_token(text, "")));
 
   using line_key = std::tuple<short, short, short, short, short, short, short, std::string>;
   std::map<line_key, std::uint16_t> merged;
@@ -254,7 +258,7 @@ timetable build_timetable(const guide& read, const import_selection& selection,
     const long day = day_of(begins);
     if (day < selection.first_day || day >= selection.first_day + selection.days) continue;
     if (!wanted_titles.empty()) {
-      const std::string folded = fold_width(programme.title);
+      const std::string folded = fold_width(title_of(programme));
       if (std::none_of(wanted_titles.begin(), wanted_titles.end(),
                        [&](const std::string& part) { return folded.find(part) != std::string::npos; }))
         continue;
@@ -330,5 +334,14 @@ timetable_files render_timetable(const timetable& table, bool utf8) {
   files.channels = utf8_to_cp932_counted(channels, replaced_names);
   files.programmes = utf8_to_cp932_counted(programmes, replaced_titles);
   files.replaced = replaced_names + replaced_titles;
+  // Shift_JIS that happens to be valid UTF-8 with a character of three bytes
+  // (縺ｱ is e3 81 b1) would be read as UTF-8: such a file goes as UTF-8 with
+  // its mark, which kiro reads back into the same Shift_JIS.
+  for (auto [text, as_utf8] : {std::pair{&files.channels, &files.channels_as_utf8},
+                               std::pair{&files.programmes, &files.programmes_as_utf8}})
+    if (utf8_list_text(*text)) {
+      *text = "\xef\xbb\xbf" + cp932_to_utf8(*text);
+      *as_utf8 = true;
+    }
   return files;
 }

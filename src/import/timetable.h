@@ -81,8 +81,11 @@ timetable build_timetable(const guide& read, const import_selection& selection,
 struct timetable_files {
   std::string channels, programmes;  // the bytes of kiro.chn and kiro.prg
   std::size_t replaced = 0;          // characters that became 〓
+  // Shift_JIS asked for, but written as UTF-8, as kiro would misread it.
+  bool channels_as_utf8 = false, programmes_as_utf8 = false;
 };
 
 // The two files: Shift_JIS with CR LF, or UTF-8 with LF (and a byte-order
-// mark where kiro would otherwise take the file for Shift_JIS).
+// mark where kiro would otherwise take the file for Shift_JIS). A Shift_JIS
+// file that kiro would take for UTF-8 goes as UTF-8 with the mark, CR LF kept.
 timetable_files render_timetable(const timetable& table, bool utf8);

@@ -1,92 +1,106 @@
-// kiro-import - the temporary files and renames of a timetable's replacement.
+// kiro-import - the pair written, read back as kiro reads it, then swapped in.
 #include "import/timetable_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
-
-#include "platform/text_file.h"
+#include "platform/encoding.h"
+#include "schedule/channels.h"
+#include "schedule/list_file.h"
+#include "schedule/programmes.h"
 
 namespace {
 
-struct pending_file {
-  std::string temporary, target;
-};
+bool channels_as_meant(const loaded_list<channel_table>& read, const timetable& meant) {
+  if (read.problems.has_error() || read.table.entries.size() != meant.channels.size()) return false;
+  for (std::size_t i = 0; i < meant.channels.size(); ++i) {
+    const channel_entry& entry = read.table.entries[i];
+    if (entry.number != meant.channels[i].number ||
+        name_of(read.table, entry) != utf8_to_cp932(meant.channels[i].name))
+      return false;
+  }
+  return true;
+}
 
-// Writes `bytes` to a new temporary file in `folder`, synced to disk.
-// Returns its name, or "" with errno set.
-std::string write_temporary(const std::string& folder, const std::string& name,
-                            std::string_view bytes) {
-  std::string path = folder + "." + name + ".XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) return {};
-  // mkstemp makes the file private; a timetable is as readable as any file the user makes.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  while (ok && !bytes.empty()) {
-    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) ok = false;
-    else bytes.remove_prefix(static_cast<std::size_t>(done));
+bool programmes_as_meant(const loaded_list<programme_table>& read, const timetable& meant) {
+  if (read.problems.has_error() || read.table.entries.size() != meant.lines.size()) return false;
+  for (std::size_t i = 0; i < meant.lines.size(); ++i) {
+    const programme_entry& entry = read.table.entries[i];
+    const timetable_line& line = meant.lines[i];
+    if (title_of(read.table, entry) != utf8_to_cp932(line.title) || entry.channel != line.channel ||
+        entry.days != line.days || entry.start_hour != line.start_hour ||
+        entry.start_minute != line.start_minute || entry.start_second != line.start_second ||
+        entry.end_hour != line.end_hour || entry.end_minute != line.end_minute ||
+        entry.end_second != line.end_second)
+      return false;
   }
-  ok = ok && ::fsync(fd) == 0;
-  const int error = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    ::unlink(path.c_str());
-    errno = error != 0 ? error : EIO;
-    return {};
-  }
-  return path;
+  return true;
+}
+
+bool too_large(const list_text& text) {
+  const list_problem* error = text.problems.first_error();
+  return error != nullptr && error->code == problem_code::file_too_large;
 }
 
 }  // namespace
 
-replacement replace_timetable(const std::string& folder, std::string_view channels,
-                              std::string_view programmes) {
-  std::vector<pending_file> backups, news;
-  const auto give_up = [&] {
-    const std::string reason = std::strerror(errno);
-    for (const auto& file : backups) ::unlink(file.temporary.c_str());
-    for (const auto& file : news) ::unlink(file.temporary.c_str());
-    return replacement{reason, false};
+replacement replace_timetable(const std::string& folder, const timetable& meant,
+                              const timetable_files& files) {
+  replacement result;
+  new_pair pair(folder);
+  const auto cannot_write = [&] {
+    result.outcome = replacement::status::cannot_write;
+    return result;
   };
-  for (const auto& [name, bytes] : {std::pair{std::string("kiro.chn"), channels},
-                                    std::pair{std::string("kiro.prg"), programmes}}) {
-    errno = 0;
-    const std::string path = write_temporary(folder, name, bytes);
-    if (path.empty()) return give_up();
-    news.push_back({path, folder + name});
-    // The previous file is copied, not moved, so kiro never finds it missing.
-    struct stat existing {};
-    if (::lstat((folder + name).c_str(), &existing) != 0) {
-      if (errno == ENOENT) continue;
-      return give_up();
+  const std::string channels = pair.write("kiro.chn", files.channels, result.error);
+  if (channels.empty()) return cannot_write();
+  const std::string programmes = pair.write("kiro.prg", files.programmes, result.error);
+  if (programmes.empty()) return cannot_write();
+
+  // The bytes on disk, as kiro will read them.
+  const list_text channels_text = read_list_text(channels);
+  const list_text programmes_text = read_list_text(programmes);
+  const struct {
+    const char* name;
+    const list_text& text;
+    bool as_meant;
+  } checks[] = {
+      {"kiro.chn", channels_text, channels_as_meant(parse_channels(channels_text), meant)},
+      {"kiro.prg", programmes_text, programmes_as_meant(parse_programmes(programmes_text), meant)},
+  };
+  for (const auto& check : checks)
+    if (!check.as_meant) {
+      result.outcome = replacement::status::not_as_meant;
+      result.file = check.name;
+      result.too_large = too_large(check.text);
+      return result;
     }
-    errno = 0;
-    const file_bytes previous = read_file(folder + name);
-    if (previous.status != file_status::ok) {
-      if (errno == 0) errno = EIO;
-      return give_up();
+
+  // The pair there now becomes the ~ pair, by second names of its own files.
+  std::string previous[2];
+  bool any_previous = false;
+  const char* const names[2] = {"kiro.chn", "kiro.prg"};
+  for (int i = 0; i < 2; ++i) {
+    const file_kind kind = regular_file_at(folder + names[i]);
+    if (kind.error) {
+      result.error = kind.error;
+      return cannot_write();
     }
-    const std::string copy = write_temporary(folder, name + "~", previous.bytes);
-    if (copy.empty()) return give_up();
-    backups.push_back({copy, folder + name + "~"});
+    if (!kind.exists) continue;
+    previous[i] = pair.keep(names[i], max_list_bytes, result.error);
+    if (previous[i].empty()) return cannot_write();
+    any_previous = true;
   }
-  for (const auto* files : {&backups, &news})
-    for (const auto& file : *files)
-      if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) return give_up();
-  const int directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
+  if (any_previous) {
+    pair.replace("kiro.chn~", previous[0]);
+    pair.replace("kiro.prg~", previous[1]);
   }
-  return replacement{std::nullopt, !backups.empty()};
+  pair.replace("kiro.chn", channels);
+  pair.replace("kiro.prg", programmes);
+  const new_pair::outcome committed = pair.commit();
+  if (committed.error) {
+    result.error = committed.error;
+    result.outcome = committed.undone ? replacement::status::cannot_write
+                                      : replacement::status::not_undone;
+    return result;
+  }
+  result.kept_previous = any_previous;
+  return result;
 }

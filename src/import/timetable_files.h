@@ -1,18 +1,24 @@
 // kiro-import - putting a new pair of timetable files in place, whole or not at all.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
-// Writes `channels` as kiro.chn and `programmes` as kiro.prg into `folder` (a
-// prefix ending in '/'). Both go to temporary files there first, with copies
-// of the files they replace; only when all are complete are the copies
-// renamed to kiro.chn~ and kiro.prg~ and the new files into place. A failure
-// before the renames leaves the folder as it was.
+#include "import/timetable.h"
+#include "platform/import_files.h"
+
+// Writes `files` as kiro.chn and kiro.prg into `folder` (a prefix ending in
+// '/'), which the caller holds locked. Both go to temporary files there first
+// and are read back with kiro's own loaders, which must give exactly the
+// channels and lines of `meant`. Only then is the pair replaced, and the pair
+// it replaces becomes kiro.chn~ and kiro.prg~ (one that was missing leaves no
+// ~ file behind, so the two are always one pair). A failure at any point
+// leaves the folder as it was, unless `outcome` is not_undone.
 struct replacement {
-  std::optional<std::string> failure;  // the system's reason
-  bool kept_previous = false;          // a previous file was kept as its ~ copy
+  enum class status { done, cannot_write, not_as_meant, not_undone } outcome = status::done;
+  io_error error;          // cannot_write, not_undone: what the system said
+  std::string file;        // not_as_meant: "kiro.chn" or "kiro.prg"
+  bool too_large = false;  // not_as_meant: beyond what kiro reads
+  bool kept_previous = false;  // done: a previous pair is now the ~ pair
 };
-replacement replace_timetable(const std::string& folder, std::string_view channels,
-                              std::string_view programmes);
+replacement replace_timetable(const std::string& folder, const timetable& meant,
+                              const timetable_files& files);

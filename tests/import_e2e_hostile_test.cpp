@@ -1,0 +1,355 @@
+// End-to-end tests: the real kiro-import on hostile guides, odd folders and unlucky moments.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// kiro-import beside a copy of kiro, run on Wednesday 16 December 2026 in Tokyo.
+struct import_setup {
+  installed kiro;
+  std::string importer;
+  import_setup() : importer(kiro.folder() + "/kiro-import") {
+    fs::copy_file(KIRO_IMPORT_BINARY, importer);
+  }
+  std::string path(const std::string& name) const { return kiro.folder() + "/" + name; }
+  // The folder is always given: a kiro that PATH finds elsewhere must not draw the files there.
+  launch how(std::vector<std::string> args, std::vector<std::string> env = {}) const {
+    args.push_back(kiro.folder());
+    launch how{importer, std::move(args), kiro.folder()};
+    how.now = "2026-12-16 12:00:00";
+    how.env = std::move(env);
+    how.env.push_back("LC_ALL=C.UTF-8");
+    how.env.push_back("TZ=Asia/Tokyo");
+    return how;
+  }
+  outcome import(std::vector<std::string> args, std::vector<std::string> env = {}) const {
+    return run_program(how(std::move(args), std::move(env)));
+  }
+  // kiro on Friday 18 December at 19:30 in Tokyo.
+  outcome list() const {
+    launch how{kiro.program, {}, kiro.folder()};
+    how.env = {"TZ=Asia/Tokyo"};
+    return run_program(how);
+  }
+  outcome check() const {
+    return run_program({KIRO_CHECK_BINARY, {kiro.folder()}, kiro.folder()});
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kiro.folder()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+std::string programme(const std::string& start, const std::string& stop, const std::string& title,
+                      const std::string& channel = "c") {
+  return "<programme start=\"" + start + "\"" + (stop.empty() ? "" : " stop=\"" + stop + "\"") +
+         " channel=\"" + channel + "\"><title>" + title + "</title></programme>\n";
+}
+
+std::string guide_of(const std::string& programmes) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"
+         "<channel id=\"c\"><display-name>GTV</display-name></channel>\n" +
+         programmes + "</tv>\n";
+}
+
+// Friday 19:00 to 20:00 in Tokyo, which kiro lists as on the air at 19:30.
+std::string friday_evening(const std::string& title) {
+  return programme("20261218190000 +0900", "20261218200000 +0900", title);
+}
+
+// One gzip member of `bytes`; members one after another are one gzip stream.
+std::string gzip_member(std::string_view bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// A .gz of `head`, then `repeat` copies of `body`, then `tail`, made without
+// ever holding the whole text.
+void write_gzip(const std::string& path, const std::string& head, const std::string& body,
+                std::size_t repeat, const std::string& tail) {
+  std::ofstream file(path, std::ios::binary);
+  file << gzip_member(head);
+  const std::string member = gzip_member(body);
+  for (std::size_t i = 0; i < repeat; ++i) file << member;
+  file << gzip_member(tail);
+}
+
+TEST(ImportHostile, WhatItWritesKiroReadsAsMeant) {
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    std::string listed;  // what kiro's listing must hold, in Shift_JIS
+  } cases[] = {
+      // 270 titles of 1 MiB: their whole text would pass the 256 MiB kiro reads.
+      {"huge titles", {}, std::string(40, 'x') + "(GTV"},
+      // A title that is only U+FEFF, first in a UTF-8 kiro.prg, is no byte-order mark.
+      {"U+FEFF title", {"--utf8"}, sjis("無題")},
+      // News縺ｱ in Shift_JIS is 4e 65 77 73 e3 81 b1, valid UTF-8 for Newsぱ.
+      {"Shift_JIS that reads as UTF-8", {}, "News\xe3\x81\xb1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    import_setup setup;
+    const std::string what = c.what;
+    if (what == "huge titles") {
+      const std::string title = gzip_member(std::string(1 << 20, 'x'));
+      std::ofstream guide(setup.path("guide.xml.gz"), std::ios::binary);
+      guide << gzip_member("<?xml version=\"1.0\"?>\n<tv><channel id=\"c\"><display-name>GTV"
+                           "</display-name></channel>\n");
+      for (int i = 0; i < 270; ++i) {
+        char start[32];
+        std::snprintf(start, sizeof start, "20261218%02d%02d00 +0900", 19 + i / 60, i % 60);
+        const std::string whole = programme(start, "20261218235900 +0900", "@");
+        const std::size_t at = whole.find('@');
+        guide << gzip_member(whole.substr(0, at)) << title << gzip_member(whole.substr(at + 1));
+      }
+      guide << gzip_member("</tv>\n");
+    } else {
+      const std::string title = what == "U+FEFF title" ? "\xef\xbb\xbf" : "News縺ｱ";
+      setup.kiro.put("guide.xml.gz", gzip_member(guide_of(friday_evening(title))));
+    }
+    std::vector<std::string> args = c.options;
+    for (const char* arg : {"--from", "2026-12-14", "guide.xml.gz"}) args.push_back(arg);
+    const outcome imported = setup.import(args);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const outcome checked = setup.check();
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    const outcome listed = setup.list();
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find(c.listed), std::string::npos) << listed.out;
+  }
+}
+
+TEST(ImportHostile, MemoryAndTimeStayBoundedWhateverTheGuide) {
+  {
+    SCOPED_TRACE("one title of 320 MiB from a small .gz");
+    import_setup setup;
+    write_gzip(setup.path("guide.xml.gz"),
+               "<tv><channel id=\"c\"><display-name>GTV</display-name></channel>"
+               "<programme start=\"20261218190000 +0900\" stop=\"20261218200000 +0900\" "
+               "channel=\"c\"><title>",
+               std::string(16 << 20, 'x'), 20, "</title></programme></tv>\n");
+    EXPECT_LT(fs::file_size(setup.path("guide.xml.gz")), 1u << 20);
+    launch how = setup.how({"--from", "2026-12-14", "guide.xml.gz"});
+    // The sanitizers need address space far beyond any limit.
+    if (!sanitized_build) how.memory_limit = std::size_t{256} << 20;
+    how.timeout_seconds = 60;
+    const outcome imported = run_program(how);
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(setup.list().out.find(std::string(40, 'x')), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("320,000 programmes without a stop, at one start");
+    import_setup setup;
+    std::string programmes;
+    for (int i = 0; i < 320000; ++i) programmes += programme("20261218190000 +0900", "", "t");
+    programmes += programme("20261218200000 +0900", "20261218210000 +0900", "u");
+    setup.kiro.put("guide.xml", guide_of(programmes));
+    launch how = setup.how({"--from", "2026-12-14", "guide.xml"});
+    how.timeout_seconds = 15;
+    const outcome imported = run_program(how);
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.err.find("読んだ番組 320001、残した番組 320001、書いた行 2"), std::string::npos)
+        << imported.err;
+  }
+}
+
+TEST(ImportHostile, EveryFailureIsAJapaneseMessageNeverAnAbort) {
+  // A system without iconv's modules: nothing converts, not even the help.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--from", "2026-12-14", "guide.xml"}}) {
+    SCOPED_TRACE(args.front());
+    import_setup setup;
+    setup.kiro.put_example();
+    setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
+    const std::string prg = read_bytes(setup.path("kiro.prg"));
+    launch how = setup.how(args);
+    how.env = {"LC_ALL=C", "TZ=Asia/Tokyo", "PATH=/usr/bin:/bin",
+               "LD_PRELOAD=" KIRO_FAKETIME_LIB ":" KIRO_NO_ICONV_SHIM, "FAKETIME=2026-12-16 12:00:00"};
+    for (const std::string& option : sanitizer_env()) how.env.push_back(option);
+    how.env_alone = true;
+    const outcome result = run_program(how);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, sjis("kiro-import: メモリが足りないか、文字コードを変換できないため、続けられません。"
+                               "kiro.chn と kiro.prg は変えていません。\n"));
+    EXPECT_EQ(read_bytes(setup.path("kiro.prg")), prg);
+  }
+}
+
+TEST(ImportHostile, TheCurrentPairMustBeFilesAndBackupsNeverFollowALink) {
+  temp_dir elsewhere;
+  elsewhere.write("secret", "root:x:0:0\n");
+  ::chmod((elsewhere.prefix() + "secret").c_str(), 0600);
+  const struct {
+    const char* what;
+    std::function<void(const std::string& chn)> make;
+    std::string message;  // empty: imported, with the link itself as kiro.chn~
+  } cases[] = {
+      {"a link to a private file", [&](const std::string& chn) { fs::create_symlink(elsewhere.prefix() + "secret", chn); }, ""},
+      {"a link to /dev/zero", [](const std::string& chn) { fs::create_symlink("/dev/zero", chn); },
+       "kiro.chn: 普通のファイルではありません（デバイス、FIFO など）。何も変えていません。\n"},
+      {"a FIFO", [](const std::string& chn) { ::mkfifo(chn.c_str(), 0644); },
+       "kiro.chn: 普通のファイルではありません（デバイス、FIFO など）。何も変えていません。\n"},
+      {"a dangling link", [](const std::string& chn) { fs::create_symlink("/nonexistent/kiro.chn", chn); },
+       "kiro.chn: リンク先のないシンボリックリンクです。何も変えていません。\n"},
+      {"a folder", [](const std::string& chn) { fs::create_directory(chn); },
+       "kiro.chn: ファイルではなくフォルダです。何も変えていません。\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    import_setup setup;
+    setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
+    setup.kiro.put("kiro.prg", "old 1 ooooooo 10:00:00-11:00:00\r\n;END\r\n");
+    c.make(setup.path("kiro.chn"));
+    launch how = setup.how({"--from", "2026-12-14", "guide.xml"});
+    how.timeout_seconds = 10;
+    const outcome result = run_program(how);
+    if (c.message.empty()) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      // The link itself is kept, never a copy of what it points to.
+      EXPECT_TRUE(fs::is_symlink(setup.path("kiro.chn~")));
+      if (fs::is_symlink(setup.path("kiro.chn~")))
+        EXPECT_EQ(fs::read_symlink(setup.path("kiro.chn~")), elsewhere.prefix() + "secret");
+      EXPECT_FALSE(fs::is_symlink(setup.path("kiro.chn")));
+      EXPECT_EQ(read_bytes(setup.path("kiro.prg~")), "old 1 ooooooo 10:00:00-11:00:00\r\n;END\r\n");
+      continue;
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(read_bytes(setup.path("kiro.prg")), "old 1 ooooooo 10:00:00-11:00:00\r\n;END\r\n");
+    EXPECT_FALSE(fs::exists(setup.path("kiro.chn~")));
+    EXPECT_FALSE(fs::exists(setup.path("kiro.prg~")));
+  }
+}
+
+TEST(ImportHostile, ImportsIntoOneFolderTakeTurns) {
+  import_setup setup;
+  setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
+  // Another writer holds the folder for a second, then writes its own kiro.chn.
+  launch holder{"/usr/bin/flock",
+                {setup.kiro.folder(), "/bin/sh", "-c",
+                 "touch held; sleep 1; printf '9 other\\r\\n;END\\r\\n' > kiro.chn"},
+                setup.kiro.folder()};
+  holder.env_alone = true;
+  holder.env = {"PATH=/usr/bin:/bin"};
+  std::thread holding([&] { run_program(holder); });
+  while (!fs::exists(setup.path("held"))) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+  holding.join();
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  // The import went after the other writer: its pair is the one in the folder.
+  EXPECT_EQ(read_bytes(setup.path("kiro.chn")), "1 GTV\r\n;END\r\n");
+  EXPECT_EQ(read_bytes(setup.path("kiro.chn~")), "9 other\r\n;END\r\n");
+}
+
+TEST(ImportHostile, BackupsAreThePairReplacedAndLeftoversGo) {
+  import_setup setup;
+  setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
+  // A kiro.chn alone, the ~ pair of an older run, and what a killed import left.
+  setup.kiro.put("kiro.chn", "5 only\r\n;END\r\n");
+  setup.kiro.put("kiro.chn~", "1 older\r\n;END\r\n");
+  setup.kiro.put("kiro.prg~", "older 1 ooooooo 10:00:00-11:00:00\r\n;END\r\n");
+  setup.kiro.put(".kiro.prg.Ab12Cd", std::string(1 << 20, 'x'));
+  setup.kiro.put(".kiro.chn~.zZ9yY8", "x");
+  setup.kiro.put(".kiro.prg.keep", "not ours");
+  const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(read_bytes(setup.path("kiro.chn~")), "5 only\r\n;END\r\n");
+  EXPECT_EQ(setup.files(), (std::vector<std::string>{".kiro.prg.keep", "guide.xml", "kiro",
+                                                     "kiro-import", "kiro.chn", "kiro.chn~",
+                                                     "kiro.prg"}));
+}
+
+TEST(ImportHostile, ASwapThatFailsIsUndone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "chattr +i needs root";
+  import_setup setup;
+  setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
+  setup.kiro.put_example();
+  const std::string chn = read_bytes(setup.path("kiro.chn"));
+  const std::string prg = read_bytes(setup.path("kiro.prg"));
+  // An immutable kiro.prg cannot be replaced: the last rename fails.
+  const std::string prg_path = setup.path("kiro.prg");
+  if (run_program({"/usr/bin/chattr", {"+i", prg_path}, setup.kiro.folder()}).status != 0)
+    GTEST_SKIP() << "the file system takes no immutable flag";
+  const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+  run_program({"/usr/bin/chattr", {"-i", prg_path}, setup.kiro.folder()});
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_NE(imported.err.find("書けません（許可がありません）。何も変えていません。"), std::string::npos)
+      << imported.err;
+  EXPECT_EQ(read_bytes(setup.path("kiro.chn")), chn);
+  EXPECT_EQ(read_bytes(setup.path("kiro.prg")), prg);
+  EXPECT_EQ(setup.files(), (std::vector<std::string>{"guide.xml", "kiro", "kiro-import", "kiro.chn",
+                                                     "kiro.prg"}));
+}
+
+TEST(ImportHostile, ArgumentsMessagesAndTheSummary) {
+  // A gzip stream whose check sum does not match its data.
+  std::string corrupt_gzip = gzip_member(guide_of(friday_evening("news")));
+  corrupt_gzip[corrupt_gzip.size() - 8] ^= 1;
+  const std::string guide = guide_of(friday_evening("ニュース  ７") +
+                                     programme("20261218210000 +0900", "20261218220000 +0900", "ﾃｽﾄ"));
+  const struct {
+    const char* what;
+    std::string guide;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--title with an ideographic space", guide, {"--title", "ニュース　７"}, {}, 0,
+       "残した番組 1、書いた行 1"},
+      {"--title in an EUC-JP locale", guide, {"--title", "\x8e\xc3\x8e\xbd"}, {"LC_ALL=ja_JP.eucJP"}, 0,
+       "\xbb\xc4\xa4\xb7\xa4\xbf\xc8\xd6\xc1\xc8 1"},  // 残した番組 1
+      {"a guide that is not there", "", {"missing.xml"}, {}, 1,
+       "missing.xml: 番組表を開けません（ありません）。何も書いていません。\n"},
+      {"a corrupt gzip guide", corrupt_gzip, {}, {}, 1,
+       "guide.xml: 番組表を読みきれません（gzip のデータが壊れています）。何も書いていません。\n"},
+      {"no usable time", guide_of(programme("tomorrow", "", "x")), {}, {}, 1,
+       "guide.xml: 番組表の開始時刻がどれも使えません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    import_setup setup;
+    setup.kiro.put("guide.xml", c.guide);
+    std::vector<std::string> args = {"--from", "2026-12-14"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.args.empty() || c.args.front() == "--title") args.push_back("guide.xml");
+    const outcome result = setup.import(args, c.env);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  {
+    SCOPED_TRACE("a summary that cannot be written");
+    import_setup setup;
+    setup.kiro.put("guide.xml", guide);
+    launch how = setup.how({"--from", "2026-12-14", "guide.xml"});
+    how.err_to = launch::stream::full;
+    EXPECT_EQ(run_program(how).status, 1);
+    EXPECT_EQ(read_bytes(setup.path("kiro.chn")), "1 GTV\r\n;END\r\n");
+  }
+}
+
+}  // namespace

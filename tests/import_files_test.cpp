@@ -1,0 +1,124 @@
+// Tests of kiro-import's files on the system: the lock, the read-back, the swap and its undoing, the signals.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "import/timetable_files.h"
+#include "platform/import_files.h"
+#include "support.h"
+
+namespace {
+
+std::size_t files_in(const std::string& folder) {
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  return files;
+}
+
+TEST(ImportFiles, ALockedFolderIsWaitedForABoundedTime) {
+  temp_dir folder;
+  io_error first_error;
+  const folder_lock first(folder.prefix(), std::chrono::milliseconds(0), first_error);
+  ASSERT_FALSE(first_error);
+  io_error second_error;
+  const auto before = std::chrono::steady_clock::now();
+  { const folder_lock second(folder.prefix(), std::chrono::milliseconds(200), second_error); }
+  EXPECT_EQ(second_error.fault, io_fault::busy);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
+  EXPECT_EQ(files_in(folder.path()), 0u);  // no lock file is left
+}
+
+TEST(ImportFiles, AFailedStepUndoesTheStepsBefore) {
+  temp_dir folder;
+  folder.write("a", "old a");
+  folder.write("b~", "old b~");
+  // A folder where the last file should go: its rename fails.
+  std::filesystem::create_directory(folder.prefix() + "c");
+  folder.write("c/x", "");
+  {
+    new_pair pair(folder.prefix());
+    io_error error;
+    const std::string a = pair.write("a", "new a", error);
+    const std::string kept = pair.keep("a", 100, error);
+    const std::string c = pair.write("c", "new c", error);
+    ASSERT_FALSE(error);
+    pair.replace("a~", kept);
+    pair.replace("b~", "");
+    pair.replace("a", a);
+    pair.replace("c", c);
+    const new_pair::outcome done = pair.commit();
+    EXPECT_TRUE(done.error);
+    EXPECT_TRUE(done.undone);
+  }
+  EXPECT_EQ(read_bytes(folder.prefix() + "a"), "old a");
+  EXPECT_EQ(read_bytes(folder.prefix() + "b~"), "old b~");
+  EXPECT_FALSE(std::filesystem::exists(folder.prefix() + "a~"));
+  EXPECT_EQ(files_in(folder.path()), 3u);  // a, b~ and c: no temporary left
+}
+
+TEST(ImportFiles, TerminationSignalsRemoveTheTemporaries) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    temp_dir folder;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      new_pair pair(folder.prefix());
+      io_error error;
+      if (pair.write("kiro.prg", "x", error).empty()) ::_exit(3);
+      ::raise(sig);
+      ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(files_in(folder.path()), 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImportFiles, APairThatWouldNotReadAsMeantIsRefused) {
+  timetable meant;
+  meant.channels = {{1, "総合"}};
+  meant.lines = {{"ニュース", 1, 0x1f, 19, 0, 0, 19, 54, 0}};
+  const std::string chn = sjis_file({"1 総合", ";END"});
+  const std::string prg = sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"});
+  const struct {
+    const char* what;
+    std::string channels, programmes;
+    const char* file;  // refused, or null: written
+  } cases[] = {
+      {"as meant", chn, prg, nullptr},
+      {"another name", sjis_file({"1 教育", ";END"}), prg, "kiro.chn"},
+      {"a line that does not parse", chn, sjis_file({"ニュース 1 ooooo-- 19:00-19:54", ";END"}), "kiro.prg"},
+      {"another end", chn, sjis_file({"ニュース 1 ooooo-- 19:00:00-19:55:00", ";END"}), "kiro.prg"},
+      {"a byte-order mark before the title", chn, "\xef\xbb\xbf" + prg, "kiro.prg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir folder;
+    folder.write("kiro.chn", "old");
+    timetable_files files;
+    files.channels = c.channels;
+    files.programmes = c.programmes;
+    const replacement done = replace_timetable(folder.prefix(), meant, files);
+    if (c.file == nullptr) {
+      EXPECT_EQ(done.outcome, replacement::status::done);
+      EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn~"), "old");
+      continue;
+    }
+    EXPECT_EQ(done.outcome, replacement::status::not_as_meant);
+    EXPECT_EQ(done.file, c.file);
+    EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn"), "old");
+    EXPECT_EQ(files_in(folder.path()), 1u);
+  }
+}
+
+}  // namespace
