@@ -6,16 +6,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/shift_jis.h"
 #include "schedule/fields.h"
 
 namespace {
 
 int seconds_of(short hour, short minute, short second) {
   return hour * 3600 + minute * 60 + second;
-}
-
-bool is_sjis_lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
 // Whether the lines of a list were read to the end of their text: a list cut
@@ -45,7 +42,7 @@ std::optional<std::pair<std::size_t, std::size_t>> odd_day_character(std::string
     if ((letter && byte != 'o') || byte == '0')
       return std::pair{i, std::size_t{1}};
     if (byte >= 0x80)
-      return std::pair{i, is_sjis_lead(byte) && i + 1 < days.size() ? std::size_t{2} : 1};
+      return std::pair{i, sjis_char_length(days.substr(i))};
   }
   return std::nullopt;
 }
