@@ -59,6 +59,9 @@ std::filesystem::path file_system_path(const std::string& path);
 std::string make_scratch_folder();
 // The folder of the running executable with its separator, as data_directory gives it.
 std::string running_program_folder();
+// Makes the file at `path` one that opening for reading refuses as access
+// denied; false where that cannot be had.
+bool make_unreadable(const std::string& path);
 
 // The bytes of a file, or "" if it does not open.
 std::string read_bytes(const std::string& path);

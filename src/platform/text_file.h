@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-enum class file_status { ok, open_failed, read_failed, too_large };
+enum class file_status { ok, open_failed, access_denied, read_failed, too_large };
 
 struct file_bytes {
   file_status status = file_status::ok;
@@ -16,7 +16,7 @@ struct file_bytes {
 
 // Reads the whole file at `path` (file-name bytes on Linux, UTF-8 on Windows)
 // in one go. A name that does not open, or that names a directory, gives
-// open_failed; an error part way through, or a file too large to hold in
+// open_failed, and a file the user may not read access_denied; an error part way through, or a file too large to hold in
 // memory, read_failed.
 file_bytes read_file(const std::string& path);
 

@@ -20,9 +20,11 @@ struct open_file {
   int fd = -1;
   std::size_t size = 0;  // of a regular file; 0 when it is not one
   bool is_directory = false;
+  bool denied = false;  // the user may not read it
 
   explicit open_file(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat info {};
+    denied = fd < 0 && errno == EACCES;
     if (fd < 0 || ::fstat(fd, &info) != 0) {
       close_now();
       return;
@@ -174,7 +176,7 @@ file_data read_file_data(const std::string& path, std::size_t limit, const data_
   const open_file file(path);
   if (!file.usable()) {
     file_data failed;
-    failed.status = file_status::open_failed;
+    failed.status = file.denied ? file_status::access_denied : file_status::open_failed;
     return failed;
   }
   if (std::optional<file_data> mapped = mapped_data(file, limit, end)) return *std::move(mapped);

@@ -17,12 +17,14 @@
 namespace {
 
 // Ends the run when a list file's problems hold an error: one that would not
-// open is `open_code`, any other `read_code`.
+// open (missing, or not the user's to read) is `open_code`, any other `read_code`.
 template <class Table>
 void stop_on_error(const loaded_list<Table>& list, error_code open_code, error_code read_code) {
   const list_problem* error = list.problems.first_error();
   if (error == nullptr) return;
-  fatal_error(error->code == problem_code::file_missing ? open_code : read_code);
+  const bool not_opened =
+      error->code == problem_code::file_missing || error->code == problem_code::file_denied;
+  fatal_error(not_opened ? open_code : read_code);
 }
 
 // Each message as `err` takes it, with its newline, made before anything can

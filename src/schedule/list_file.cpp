@@ -152,6 +152,7 @@ list_text read_list_text(const std::string& path) {
   switch (file.status) {
     case file_status::ok: return text_of_data(std::move(file.storage), file.bytes);
     case file_status::open_failed: report(list.problems, file_problem(problem_code::file_missing)); break;
+    case file_status::access_denied: report(list.problems, file_problem(problem_code::file_denied)); break;
     case file_status::read_failed: report(list.problems, file_problem(problem_code::file_unreadable)); break;
     case file_status::too_large: report(list.problems, file_problem(problem_code::file_too_large)); break;
   }

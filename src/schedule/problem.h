@@ -11,6 +11,7 @@
 enum class problem_code {
   // Errors of the file as a whole.
   file_missing,       // it does not open, or is a folder
+  file_denied,        // the user may not read it
   file_unreadable,    // an error part way through reading it, or no memory for it
   file_too_large,     // more than max_list_bytes before its end
   too_many_records,   // more than max_list_records record lines
@@ -35,6 +36,7 @@ enum class problem_code {
   minute_or_second_out_of_range,  // outside 0..59
   end_not_after_start,  // the end is at or before the start
   programme_repeated,   // the same line as an earlier one: listed twice
+  control_character,    // in a title or name: it goes to the terminal as it is
 };
 
 enum class problem_level { error, warning };

@@ -47,6 +47,17 @@ std::optional<std::pair<std::size_t, std::size_t>> odd_day_character(std::string
   return std::nullopt;
 }
 
+// Where the first control character of a title or name stands (white space
+// and NUL end the field, so it is one of the others: ESC above all). No
+// Shift_JIS trail byte is one.
+std::optional<std::size_t> control_in(std::string_view field) {
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(field[i]);
+    if (byte < 0x20 || byte == 0x7f) return i;
+  }
+  return std::nullopt;
+}
+
 void add_marker_warning(std::vector<list_problem>& warnings, bool has_marker,
                         const problem_list& problems) {
   if (!has_marker && read_to_the_end(problems))
@@ -75,6 +86,9 @@ std::vector<list_problem> channel_warnings(std::string_view text,
     } else {
       first = number;
     }
+    if (const auto control = control_in(entry.name(line)))
+      warnings.push_back(problem_at(problem_code::control_character, number, line,
+                                    at.name + *control, 1));
     // The name is one word; a second one is never shown.
     field_scanner rest(line.substr(0, line.find('\0')).substr(at.name + entry.name_size));
     rest.space();
@@ -105,6 +119,8 @@ std::vector<list_problem> programme_warnings(std::string_view text,
       warnings.push_back(problem_at(code, number, line, offset, length));
     };
 
+    if (const auto control = control_in(p.title(line)))
+      warn(problem_code::control_character, p.title_at + *control, 1);
     if (channels != nullptr && channels->first_with_number && !has_channel(*channels, p.channel))
       warn(problem_code::channel_undefined, at.channel, number_length(line.substr(at.channel)));
 
