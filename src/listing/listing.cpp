@@ -153,30 +153,36 @@ field_output field_output_of(terminal_charset* charset) {
   // In locals: the stores below are of chars, which could alias anything, and
   // would have these read again for every character.
   const terminal_charset::glyph* const glyphs = how.charset->glyphs();
-  const terminal_charset::glyph usual = how.usual;
-  const std::size_t step = usual.size, usual_columns = usual.columns;
+  const std::uint32_t usual = how.usual.shape();
+  const std::size_t step = how.usual.size, usual_columns = how.usual.columns;
   const auto* at_byte = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at_byte + used;
   std::size_t shown_columns = 0;
+  // While no character has taken more columns than its Shift_JIS bytes, the
+  // bytes kept, no more than the width, bound the columns: the run of usual
+  // pairs needs no check of the room left. After one that takes more (〓 for
+  // a byte that is no character), each character goes on its own, checked.
+  bool room_checked = usual_columns > 2;
   for (;;) {
     // A run of pairs of the usual shape, as nearly all of a Japanese title is:
     // each goes a fixed step further, so no store waits for the glyph before
     // it to load. A pair not made yet, one of another shape, or anything that
     // is not a pair (length 1) ends the run.
-    std::size_t pairs = static_cast<std::size_t>(end - at_byte) / 2;
-    if (usual_columns != 0) pairs = std::min(pairs, (width - shown_columns) / usual_columns);
-    const unsigned char* const run_start = at_byte;
-    for (; pairs > 0; --pairs, at_byte += 2, at += step) {
-      const terminal_charset::glyph& shown = glyphs[terminal_charset::pair_index(at_byte)];
-      if (!shown.same_shape(usual)) break;
-      std::memcpy(at, &shown, sizeof shown);
+    if (!room_checked) {
+      const unsigned char* const run_start = at_byte;
+      const unsigned char* const run_end = at_byte + (end - at_byte) / 2 * 2;
+      for (; at_byte != run_end; at_byte += 2, at += step) {
+        const terminal_charset::glyph& shown = glyphs[terminal_charset::pair_index(at_byte)];
+        if (shown.shape() != usual) break;
+        std::memcpy(at, &shown, sizeof shown);
+      }
+      shown_columns += static_cast<std::size_t>(at_byte - run_start) / 2 * usual_columns;
     }
-    shown_columns += static_cast<std::size_t>(at_byte - run_start) / 2 * usual_columns;
     if (at_byte == end) break;
 
     // Anything else, one character: printable ASCII as it is where the set
     // keeps it, as a title's leading letters or digits are; any other by its
-    // glyph, made when new.
+    // glyph, made when new. What would pass the width ends the field.
     if (how.ascii_as_is && *at_byte >= 0x20 && *at_byte < 0x7f) {
       if (shown_columns == width) break;
       *at++ = static_cast<char>(*at_byte++);
@@ -186,6 +192,7 @@ field_output field_output_of(terminal_charset* charset) {
     const terminal_charset::glyph& shown = how.charset->of(
         reinterpret_cast<const char*>(at_byte), static_cast<std::size_t>(end - at_byte));
     if (shown_columns + shown.columns > width) break;
+    room_checked = room_checked || shown.columns > shown.length;
     std::memcpy(at, &shown, sizeof shown);
     at += shown.size;
     shown_columns += shown.columns;

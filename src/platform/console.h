@@ -23,15 +23,20 @@ class terminal_charset {
     unsigned char columns;  // on the terminal
     unsigned char length;   // of the character in Shift_JIS: 2 for a pair, else 1
 
-    // Whether `other` has this one's size, columns and length: a run of pairs
-    // of one shape goes at a fixed step.
-    bool same_shape(const glyph& other) const {
-      return size == other.size && columns == other.columns && length == other.length;
+    // Its last four bytes, the fifth byte of its form (0 unless it has five),
+    // its size, its columns and its length, as one number: glyphs with the
+    // same one have one shape, so a run of them goes at a fixed step.
+    std::uint32_t shape() const {
+      std::uint32_t tail;
+      std::memcpy(&tail, reinterpret_cast<const unsigned char*>(this) + 4, sizeof tail);
+      return tail;
     }
   };
   // A glyph goes out as one copy of all its eight bytes, its own bytes first;
   // what follows them in the line is written over the rest.
   static_assert(offsetof(glyph, bytes) == 0 && sizeof(glyph) == 8);
+  static_assert(offsetof(glyph, size) == 5 && offsetof(glyph, columns) == 6 &&
+                offsetof(glyph, length) == 7);
 
   terminal_charset();
   virtual ~terminal_charset() = default;
