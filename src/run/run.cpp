@@ -97,7 +97,7 @@ int run(const std::optional<std::string>& data_directory, const local_clock& clo
   return run([&data_directory] { return data_directory; }, clock, out, err, options);
 }
 
-int run(const data_folder& find_data_directory, const local_clock& clock, output_sink& out,
+int run(const folder_finder& find_data_directory, const local_clock& clock, output_sink& out,
         output_sink& err, const listing_options& options) {
   failure_messages messages;
   // What a failure that is not a fatal of its own (memory, a converter that

@@ -24,8 +24,8 @@ int run(const std::optional<std::string>& data_directory, const local_clock& clo
 
 // Where the data files lie, asked for inside the run's guard, as finding it
 // may fail too (no memory): what data_directory gives.
-using data_folder = std::function<std::optional<std::string>()>;
+using folder_finder = std::function<std::optional<std::string>()>;
 
 // The same, with the folder found once the run has begun.
-int run(const data_folder& find_data_directory, const local_clock& clock, output_sink& out,
+int run(const folder_finder& find_data_directory, const local_clock& clock, output_sink& out,
         output_sink& err, const listing_options& options = {});
