@@ -245,10 +245,13 @@ void console_stream::write(std::string_view text) {
 }
 
 void console_stream::write_converted(std::string_view bytes) {
-  if (state_)
+  if (state_) {
     state_->put(bytes);
-  else  // nowhere to keep a failure: flush() tells it anyway
-    static_cast<void>(write_all(channel_ == console_channel::out ? STDOUT_FILENO : STDERR_FILENO, bytes));
+    return;
+  }
+  // Nowhere to keep a failure: flush() tells it anyway.
+  const int fd = channel_ == console_channel::out ? STDOUT_FILENO : STDERR_FILENO;
+  static_cast<void>(write_all(fd, bytes));
 }
 
 terminal_charset* console_stream::charset() {
