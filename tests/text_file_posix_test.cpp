@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "check/check.h"
+#include "platform/encoding.h"
 #include "platform/text_file.h"
 #include "schedule/list_file.h"
 #include "support.h"
@@ -59,6 +61,45 @@ TEST(TextFilePosix, AMappedFileCutShortEndsTheProgramWithItsOwnMessage) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(said, c.message);
   }
+}
+
+// kiro-check names the file it was reading: after a check, a file read next
+// (as the last one was) that is cut short gives the message made for the
+// last file of the check.
+TEST(TextFilePosix, KiroCheckSaysWhichFileWasCutShort) {
+  temp_dir dir;
+  dir.write("kiro.chn", sjis_file({"1 総合", ";END"}));
+  dir.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"}));
+  dir.write("other", std::string(1 << 16, 'A'));
+  int error_pipe[2];
+  ASSERT_EQ(::pipe(error_pipe), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(error_pipe[1], STDERR_FILENO);
+    string_sink out, err;
+    check_folder(dir.prefix(), out, &err);
+    const file_data other = read_file_data(dir.prefix() + "other", max_list_bytes,
+                                           [](std::string_view) { return std::string_view::npos; });
+    if (other.status != file_status::ok || ::truncate((dir.prefix() + "other").c_str(), 0) != 0)
+      ::_exit(3);
+    volatile char last = other.bytes[other.bytes.size() - 1];
+    static_cast<void>(last);
+    ::_exit(0);
+  }
+  ::close(error_pipe[1]);
+  std::string said;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(error_pipe[0], chunk, sizeof chunk)) > 0;)
+    said.append(chunk, static_cast<std::size_t>(got));
+  ::close(error_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(cp932_to_utf8(said),
+            "kiro-check: " + dir.prefix() +
+                "kiro.prg: 確かめる途中でファイルが短くなりました（ほかのプログラムが書きかえています）。"
+                "書き終わってから、もう一度確かめてください\n");
 }
 
 }  // namespace
