@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/console.h"
@@ -134,10 +135,14 @@ class iconv_charset final : public terminal_charset {
   }
 
  private:
-  // The columns of the converted text: wcwidth of each of its characters, none
-  // for a control. Without the terminal's locale, the Shift_JIS columns.
+  // The columns the converted character takes: wcwidth of each of its
+  // characters, none for a control. Where the terminal's locale cannot read
+  // it (no locale, or a form its table lacks, as EUC-JP's for the IBM
+  // kanji), a single byte takes one column, as a '?' does, and any other
+  // form the columns of its Shift_JIS bytes, as such a terminal shows it.
   int columns_of(const std::string& converted, std::size_t shift_jis_columns) const {
-    if (widths_ == static_cast<locale_t>(nullptr)) return static_cast<int>(shift_jis_columns);
+    const int unread = converted.size() == 1 ? 1 : static_cast<int>(shift_jis_columns);
+    if (widths_ == static_cast<locale_t>(nullptr)) return unread;
     const locale_t previous = ::uselocale(widths_);
     int columns = 0;
     std::mbstate_t state{};
@@ -149,10 +154,8 @@ class iconv_charset final : public terminal_charset {
         continue;
       }
       if (used > converted.size() - at) {
-        ++columns;  // bytes the locale does not read take a column each, as a terminal shows them
-        ++at;
-        state = std::mbstate_t{};
-        continue;
+        columns = unread;
+        break;
       }
       const int width = ::wcwidth(wide);
       if (width > 0) columns += width;
@@ -185,37 +188,52 @@ std::shared_ptr<iconv_charset> terminal_conversion() {
 
 struct console_stream::state {
   int fd;
-  std::string buffer;
+  std::string buffer{};  // reserved when the stream is set up
   bool failed = false;
+  bool set_up = false;
   std::shared_ptr<iconv_charset> conversion{};  // null: the bytes go out as they are
 
-  void drain() {
+  // The buffer and the conversion, on the first write rather than when the
+  // stream is made, so that a run that cannot have them can still say so.
+  void set_up_once() {
+    if (set_up) return;
+    buffer.reserve(buffer_size);
+    conversion = terminal_conversion();
+    set_up = true;
+  }
+
+  void drain() noexcept {
     if (!failed && !write_all(fd, buffer)) failed = true;
     buffer.clear();
   }
 
-  void put(std::string_view bytes) {
-    // A block as large as half the buffer goes out at once, after what is
-    // buffered, not copied first.
-    const bool at_once = bytes.size() >= buffer_size / 2;
-    if (at_once || buffer.size() + bytes.size() > buffer_size) drain();
-    if (at_once) {
-      if (!failed && !write_all(fd, bytes)) failed = true;
+  // Never allocates: what does not fit the room left in the buffer goes out
+  // after what is buffered, not copied first. A block as large as half the
+  // buffer goes out at once too.
+  void put(std::string_view bytes) noexcept {
+    if (bytes.size() < buffer_size / 2 && bytes.size() <= buffer.capacity() - buffer.size()) {
+      buffer.append(bytes);
       return;
     }
-    buffer.append(bytes);
+    drain();
+    if (bytes.size() < buffer_size / 2 && bytes.size() <= buffer.capacity()) {
+      buffer.append(bytes);
+      return;
+    }
+    if (!failed && !write_all(fd, bytes)) failed = true;
   }
 };
 
-console_stream::console_stream(console_channel channel)
-    : state_(new state{channel == console_channel::out ? STDOUT_FILENO : STDERR_FILENO, {}}) {
-  state_->buffer.reserve(buffer_size);
-  state_->conversion = terminal_conversion();
-}
+console_stream::console_stream(console_channel channel) noexcept
+    : channel_(channel),
+      state_(new (std::nothrow)
+                 state{channel == console_channel::out ? STDOUT_FILENO : STDERR_FILENO}) {}
 
 console_stream::~console_stream() { flush(); }
 
 void console_stream::write(std::string_view text) {
+  if (!state_) throw std::bad_alloc();
+  state_->set_up_once();
   if (!state_->conversion) {
     state_->put(text);
     return;
@@ -226,11 +244,24 @@ void console_stream::write(std::string_view text) {
   state_->put(converted);
 }
 
-void console_stream::write_converted(std::string_view bytes) { state_->put(bytes); }
+void console_stream::write_converted(std::string_view bytes) {
+  if (state_) {
+    state_->put(bytes);
+    return;
+  }
+  // Nowhere to keep a failure: flush() tells it anyway.
+  const int fd = channel_ == console_channel::out ? STDOUT_FILENO : STDERR_FILENO;
+  static_cast<void>(write_all(fd, bytes));
+}
 
-terminal_charset* console_stream::charset() { return state_->conversion.get(); }
+terminal_charset* console_stream::charset() {
+  if (!state_) throw std::bad_alloc();
+  state_->set_up_once();
+  return state_->conversion.get();
+}
 
 bool console_stream::flush() {
+  if (!state_) return false;
   state_->drain();
   return !state_->failed;
 }
