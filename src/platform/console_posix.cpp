@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/iconv_posix.h"
+#include "platform/locale_posix.h"
 
 namespace {
 
@@ -31,49 +32,6 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(done));
   }
   return true;
-}
-
-// The locale the C library takes the character set from: LC_ALL, then
-// LC_CTYPE, then LANG, the first that is set and not empty.
-std::string_view locale_name() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "C";
-}
-
-// The set's name in capitals without punctuation, so that "utf8" is "UTF-8".
-std::string set_key(std::string_view codeset) {
-  std::string key;
-  for (const char c : codeset)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
-
-// The user's locale for characters, or null when it does not load. A locale
-// object of its own leaves the program's locale C, so nothing else starts to
-// read bytes by the user's locale. Loaded once for the set's name and the
-// widths of both streams, and kept to the end.
-locale_t user_ctype_locale() {
-  static const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  return user;
-}
-
-// The character set of the user's locale. A locale that is not installed
-// still names the set its terminal expects (ja_JP.UTF-8: UTF-8), and so does
-// a bare set as some systems send it (UTF-8); one that names none is the
-// plain C locale.
-std::string locale_codeset() {
-  if (const locale_t user = user_ctype_locale()) return ::nl_langinfo_l(CODESET, user);
-  const std::string_view name = locale_name();
-  const auto dot = name.find('.');
-  if (dot == std::string_view::npos) return set_key(name) == "UTF8" ? "UTF-8" : "ANSI_X3.4-1968";
-  const auto modifier = name.find('@', dot);
-  return std::string(name.substr(dot + 1, modifier == std::string_view::npos
-                                              ? std::string_view::npos
-                                              : modifier - dot - 1));
 }
 
 // True for a set that takes the program's bytes as they are: Shift_JIS under
