@@ -5,6 +5,7 @@
 # programmes of that day (an hour of 24 or more on the next), at their times,
 # in Tokyo and in New York across both changes of its offset.
 #   ics_calendar_check.py KIRO_ICS SAMPLE_DIR
+# KIRO_ICS is run with the folder last, and TZ set.
 import datetime
 import os
 import re
@@ -118,8 +119,8 @@ def check_week(folder, zone, first_day, own_zone):
         global own_zones
         own_zones += 1
         name = f"kiro-test-zone-{own_zones}".encode()
-        data = data.replace(f"TZID:{zone}\r\n".encode(), b"TZID:" + name + b"\r\n")
-        data = data.replace(f"TZID={zone}:".encode(), b"TZID=" + name + b":")
+        data = re.sub(rb"TZID:[^\r]*\r", b"TZID:" + name + b"\r", data)
+        data = re.sub(rb";TZID=[^:]*:", b";TZID=" + name + b":", data)
     try:
         calendar = icalendar.Calendar.from_ical(data)
     except Exception as error:  # any error of the reader is a calendar it cannot read

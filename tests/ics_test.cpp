@@ -7,6 +7,7 @@
 #include "ics/ics.h"
 #include "ics/messages.h"
 #include "platform/encoding.h"
+#include "platform/program_path.h"
 #include "support.h"
 
 namespace {
@@ -240,9 +241,10 @@ TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
             "END:STANDARD\r\nEND:VTIMEZONE\r\n");
 }
 
-TEST(IcsZone, TheSystemZoneIsReadWithItsChanges) {
-  // Through the C library, so TZ applies (Windows reads its own settings instead).
+// Through the C library, so TZ applies; Windows reads its own settings, which
+// windows.ics_e2e tests under wine.
 #ifndef _WIN32
+TEST(IcsZone, TheSystemZoneIsReadWithItsChanges) {
   const char* saved = std::getenv("TZ");
   const std::string before = saved ? saved : "";
   setenv("TZ", "America/New_York", 1);
@@ -261,10 +263,8 @@ TEST(IcsZone, TheSystemZoneIsReadWithItsChanges) {
   EXPECT_TRUE(zone.changes[0].after.daylight);
   EXPECT_EQ(zone.changes[1].at, days_from_civil(2026, 11, 1) * 86400 + 6 * 3600);
   EXPECT_EQ(zone.changes[1].after.abbreviation, "EST");
-#else
-  GTEST_SKIP() << "the Windows zone is the system's, tested under wine end to end";
-#endif
 }
+#endif
 
 TEST(IcsArguments, DatesOfFrom) {
   const struct {
@@ -313,7 +313,7 @@ TEST(IcsArguments, EachGivesItsStatus) {
       {{"--from=2026-12-18", "--alarm=10", folder}, 0, "TRIGGER:-PT10M", ""},
       {{"--alarm", "0", "--", folder}, 0, "TRIGGER:-PT0M", ""},
       {{broken.path()}, 1, "",
-       broken.path() + "/kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」\n"
+       folder_argument(broken.path().c_str()) + "kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」\n"
        "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check ですべての問題を確かめられます）\n"},
       {{folder + "/missing"}, 1, "", "*"},
       {{"-x"}, 2, "", "kiro-ics: 知らないオプションです: 「-x」\n" + usage},

@@ -43,13 +43,13 @@ std::string utc_offset(int seconds) {
   return magnitude % 60 == 0 ? text : text + two(magnitude % 60);
 }
 
-// A TZID the parameter holds without quotes: the zone's own name where it is
-// made of the characters zone names use, others as '_'.
+// A TZID the parameter holds without quotes: the zone's own name ("Asia/Tokyo",
+// Windows' "Tokyo Standard Time"), any character a parameter cannot hold as '_'.
 std::string tzid_of(const local_zone& zone) {
   std::string tzid;
   for (const char c : zone.name.empty() ? zone.at_start.abbreviation : zone.name) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '_' || c == '-' || c == '+' || c == '.';
+                       c == '/' || c == '_' || c == '-' || c == '+' || c == '.' || c == ' ';
     tzid += plain ? c : '_';
   }
   return tzid.empty() ? "Local" : tzid;
