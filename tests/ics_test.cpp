@@ -1,10 +1,11 @@
 // Tests of kiro-ics: the events a timetable gives, the writer's lines, and the program's arguments.
+#include "ics/ics.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "ics/calendar.h"
-#include "ics/ics.h"
 #include "ics/messages.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
@@ -45,8 +46,10 @@ std::vector<std::string> content_lines(const std::string& calendar) {
   while (at < calendar.size()) {
     const std::size_t end = calendar.find("\r\n", at);
     const std::string line = calendar.substr(at, end - at);
-    if (line.starts_with(" ")) lines.back() += line.substr(1);
-    else lines.push_back(line);
+    if (line.starts_with(" "))
+      lines.back() += line.substr(1);
+    else
+      lines.push_back(line);
     at = end + 2;
   }
   return lines;
@@ -75,7 +78,8 @@ TEST(IcsEvents, EachLineGivesItsWeeklyEvent) {
     const char* start;
     const char* end;
   } cases[] = {
-      {"ニュース 1 ooooo-- 19:00:00-19:54:00", "MO,TU,WE,TH,FR", "20261218T190000", "20261218T195400"},
+      {"ニュース 1 ooooo-- 19:00:00-19:54:00", "MO,TU,WE,TH,FR", "20261218T190000",
+       "20261218T195400"},
       {"月曜 1 o------ 19:00:00-19:54:00", "MO", "20261221T190000", "20261221T195400"},
       {"三日 1 o-o-o-- 07:00:00-07:30:00", "MO,WE,FR", "20261218T070000", "20261218T073000"},
       // Positions past the seventh are no day; the seven are all there.
@@ -130,7 +134,8 @@ TEST(IcsEvents, EventsCarryTitleChannelZoneAndStamp) {
   EXPECT_TRUE(calendar.ends_with("END:VEVENT\r\nEND:VCALENDAR\r\n"));
   EXPECT_EQ(values_of(calendar, "BEGIN:VALARM").size() + values_of(calendar, "TRIGGER").size(), 0u);
   // Every line ends in CR LF.
-  for (std::size_t at = calendar.find('\n'); at != std::string::npos; at = calendar.find('\n', at + 1))
+  for (std::size_t at = calendar.find('\n'); at != std::string::npos;
+       at = calendar.find('\n', at + 1))
     ASSERT_EQ(calendar[at - 1], '\r') << at;
 }
 
@@ -140,15 +145,18 @@ TEST(IcsEvents, AnAlarmGoesOnEveryEvent) {
   EXPECT_EQ(joined(values_of(calendar, "TRIGGER")), "-PT5M | -PT5M");
   EXPECT_EQ(joined(values_of(calendar, "ACTION")), "DISPLAY | DISPLAY");
   EXPECT_EQ(joined(values_of(calendar, "DESCRIPTION")), "ニュース | 映画");
-  EXPECT_NE(calendar.find("LOCATION:教\\,育\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"), std::string::npos);
+  EXPECT_NE(calendar.find("LOCATION:教\\,育\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"),
+            std::string::npos);
 }
 
 TEST(IcsEvents, UidsFollowTheLinesOwnFields) {
   const char* news = "ニュース 1 ooooo-- 19:00:00-19:54:00";
-  const std::vector<std::string> before = values_of(calendar_of({news, "映画 3 ----o-- 25:00:00-27:00:00"}), "UID");
+  const std::vector<std::string> before =
+      values_of(calendar_of({news, "映画 3 ----o-- 25:00:00-27:00:00"}), "UID");
   // The film moved, the news stayed: a line of its own keeps its UID wherever it stands.
-  const std::vector<std::string> after =
-      values_of(calendar_of({"映画 3 ----o-- 25:30:00-27:00:00", "天気 1 ooooooo 18:50:00-19:00:00", news}), "UID");
+  const std::vector<std::string> after = values_of(
+      calendar_of({"映画 3 ----o-- 25:30:00-27:00:00", "天気 1 ooooooo 18:50:00-19:00:00", news}),
+      "UID");
   ASSERT_EQ(before.size(), 2u);
   ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(after[2], before[0]);
@@ -160,7 +168,8 @@ TEST(IcsEvents, UidsFollowTheLinesOwnFields) {
   EXPECT_EQ(twice[0], before[0]);
   EXPECT_EQ(twice[1], before[0].substr(0, before[0].find('@')) + "-2@kiro");
   // The same title on another channel, or on other days, is another event.
-  for (const char* other : {"ニュース 3 ooooo-- 19:00:00-19:54:00", "ニュース 1 oooooo- 19:00:00-19:54:00"})
+  for (const char* other :
+       {"ニュース 3 ooooo-- 19:00:00-19:54:00", "ニュース 1 oooooo- 19:00:00-19:54:00"})
     EXPECT_NE(values_of(calendar_of({other}), "UID")[0], before[0]) << other;
 }
 
@@ -200,45 +209,62 @@ TEST(IcsWriter, TextIsEscapedAndFoldedWithinCharacters) {
   EXPECT_EQ(folded_line(std::string(76, 'a')), std::string(75, 'a') + "\r\n a\r\n");
   // A cut that would fall inside あ (three bytes) falls before it.
   EXPECT_EQ(folded_line(std::string(74, 'a') + "あ"), std::string(74, 'a') + "\r\n あ\r\n");
-  EXPECT_EQ(escaped_text("a\nb\x01" "c"), "a\\nb〓c");
+  EXPECT_EQ(escaped_text("a\nb\x01"
+                         "c"),
+            "a\\nb〓c");
 }
 
 TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
   // A New York-like zone over 2025-2029: 2nd Sunday of March, 1st of November.
   local_zone zone;
   zone.name = "America/New_York";
+  zone.span_to = days_from_civil(2030, 1, 1) * 86400;
   const zone_state standard{-5 * 3600, false, "EST"}, daylight{-4 * 3600, true, "EDT"};
   zone.at_start = standard;
   const int march[] = {9, 8, 14, 12, 11}, november[] = {2, 1, 7, 5, 4};
   for (int i = 0; i < 5; ++i) {
-    zone.changes.push_back({days_from_civil(2025 + i, 3, march[i]) * 86400 + 7 * 3600, standard, daylight});
+    zone.changes.push_back(
+        {days_from_civil(2025 + i, 3, march[i]) * 86400 + 7 * 3600, standard, daylight});
     zone.changes.push_back(
         {days_from_civil(2025 + i, 11, november[i]) * 86400 + 6 * 3600, daylight, standard});
   }
   std::string tzid;
   std::string text = time_zone_component(zone, tzid);
   EXPECT_EQ(tzid, "America/New_York");
-  EXPECT_EQ(text,
-            "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"
-            "BEGIN:DAYLIGHT\r\nDTSTART:20250309T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
-            "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nTZNAME:EDT\r\nEND:DAYLIGHT\r\n"
-            "BEGIN:STANDARD\r\nDTSTART:20251102T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
-            "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\nEND:STANDARD\r\n"
-            "END:VTIMEZONE\r\n");
+  EXPECT_EQ(
+      text,
+      "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"
+      "BEGIN:DAYLIGHT\r\nDTSTART:20250309T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+      "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nTZNAME:EDT\r\nEND:DAYLIGHT\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:20251102T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
+      "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\nEND:STANDARD\r\n"
+      "END:VTIMEZONE\r\n");
+
+  // The same changes, read on to 2031: they stopped after 2029.
+  zone.span_to = days_from_civil(2031, 1, 1) * 86400;
+  text = time_zone_component(zone, tzid);
+  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU;UNTIL=20290311T070000Z\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU;UNTIL=20291104T060000Z\r\n"),
+            std::string::npos)
+      << text;
 
   // One change for good: the offset before it from the start, then the change itself.
   local_zone moved;
   moved.name = "EST5EDT,M3.2.0";  // not a name a parameter holds as it is
   moved.at_start = standard;
-  moved.changes.push_back({days_from_civil(2026, 6, 1) * 86400, standard, {-3 * 3600 - 1800, false, ""}});
+  moved.changes.push_back(
+      {days_from_civil(2026, 6, 1) * 86400, standard, {-3 * 3600 - 1800, false, ""}});
   text = time_zone_component(moved, tzid);
   EXPECT_EQ(tzid, "EST5EDT_M3.2.0");
-  EXPECT_EQ(text,
-            "BEGIN:VTIMEZONE\r\nTZID:EST5EDT_M3.2.0\r\n"
-            "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0500\r\n"
-            "TZNAME:EST\r\nEND:STANDARD\r\n"
-            "BEGIN:STANDARD\r\nDTSTART:20260531T190000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0330\r\n"
-            "END:STANDARD\r\nEND:VTIMEZONE\r\n");
+  EXPECT_EQ(
+      text,
+      "BEGIN:VTIMEZONE\r\nTZID:EST5EDT_M3.2.0\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0500\r\n"
+      "TZNAME:EST\r\nEND:STANDARD\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:20260531T190000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0330\r\n"
+      "END:STANDARD\r\nEND:VTIMEZONE\r\n");
 }
 
 // Through the C library, so TZ applies; Windows reads its own settings, which
@@ -251,8 +277,10 @@ TEST(IcsZone, TheSystemZoneIsReadWithItsChanges) {
   tzset();
   const local_zone zone =
       read_local_zone(days_from_civil(2026, 1, 1) * 86400, days_from_civil(2027, 1, 1) * 86400);
-  if (saved) setenv("TZ", before.c_str(), 1);
-  else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
   EXPECT_EQ(zone.name, "America/New_York");
   EXPECT_EQ(zone.at_start.offset, -5 * 3600);
@@ -301,7 +329,8 @@ TEST(IcsArguments, EachGivesItsStatus) {
   broken.write("kiro.chn", sjis_file({"1 総合", ";END"}));
   broken.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00-19:54", ";END"}));
   const std::string folder = dir.path();
-  const std::string usage = "使い方: kiro-ics [オプション] [フォルダ]（詳しくは kiro-ics --help）\n";
+  const std::string usage =
+      "使い方: kiro-ics [オプション] [フォルダ]（詳しくは kiro-ics --help）\n";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -312,21 +341,37 @@ TEST(IcsArguments, EachGivesItsStatus) {
       {{"--from", "2026-12-18", folder}, 0, "SUMMARY:ニュース", ""},
       {{"--from=2026-12-18", "--alarm=10", folder}, 0, "TRIGGER:-PT10M", ""},
       {{"--alarm", "0", "--", folder}, 0, "TRIGGER:-PT0M", ""},
-      {{broken.path()}, 1, "",
-       folder_argument(broken.path().c_str()) + "kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」\n"
-       "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check ですべての問題を確かめられます）\n"},
+      {{broken.path()},
+       1,
+       "",
+       folder_argument(broken.path().c_str()) +
+           "kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」\n"
+           "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check "
+           "ですべての問題を確かめられます）\n"},
       {{folder + "/missing"}, 1, "", "*"},
       {{"-x"}, 2, "", "kiro-ics: 知らないオプションです: 「-x」\n" + usage},
       {{"--alarm", "x"}, 2, "", "kiro-ics: 分は 0 から 10080 までの数で書きます: 「x」\n" + usage},
-      {{"--alarm=10081"}, 2, "", "kiro-ics: 分は 0 から 10080 までの数で書きます: 「10081」\n" + usage},
-      {{"--alarm", "-5"}, 2, "", "kiro-ics: 分は 0 から 10080 までの数で書きます: 「-5」\n" + usage},
-      {{"--from", "2026-02-30"}, 2, "",
-       "kiro-ics: 日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます: 「2026-02-30」\n" +
+      {{"--alarm=10081"},
+       2,
+       "",
+       "kiro-ics: 分は 0 から 10080 までの数で書きます: 「10081」\n" + usage},
+      {{"--alarm", "-5"},
+       2,
+       "",
+       "kiro-ics: 分は 0 から 10080 までの数で書きます: 「-5」\n" + usage},
+      {{"--from", "2026-02-30"},
+       2,
+       "",
+       "kiro-ics: 日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます: "
+       "「2026-02-30」\n" +
            usage},
       {{"--alarm"}, 2, "", "kiro-ics: --alarm のあとに分を書きます\n" + usage},
       {{"-o"}, 2, "", "kiro-ics: -o のあとにファイル名を書きます\n" + usage},
       {{"-o=x"}, 2, "", "kiro-ics: 知らないオプションです: 「-o=x」\n" + usage},
-      {{folder, folder}, 2, "", "kiro-ics: フォルダは 1 つだけ書きます: 「" + folder + "」\n" + usage},
+      {{folder, folder},
+       2,
+       "",
+       "kiro-ics: フォルダは 1 つだけ書きます: 「" + folder + "」\n" + usage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -335,7 +380,8 @@ TEST(IcsArguments, EachGivesItsStatus) {
     string_sink out, err;
     EXPECT_EQ(run_ics(static_cast<int>(argv.size()), argv.data(), out, err), c.status);
     // The calendar is UTF-8 already; the messages are Shift_JIS.
-    const std::string out_text = c.status == 0 && c.args.front() != "--help" ? out.text : cp932_to_utf8(out.text);
+    const std::string out_text =
+        c.status == 0 && c.args.front() != "--help" ? out.text : cp932_to_utf8(out.text);
     EXPECT_NE(out_text.find(c.out_has), std::string::npos) << out_text;
     if (c.err != "*") {
       EXPECT_EQ(cp932_to_utf8(err.text), c.err);
@@ -375,7 +421,9 @@ TEST(IcsArguments, AFileIsReplacedWholeOrLeftAlone) {
   dir.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"}));
   std::tie(status, err) = run({"-o", dir.path() + "/no/such.ics", dir.path()});
   EXPECT_EQ(status, 1);
-  EXPECT_NE(err.find("kiro-ics: ファイルに書けません: 「" + dir.path() + "/no/such.ics」: "), std::string::npos) << err;
+  EXPECT_NE(err.find("kiro-ics: ファイルに書けません: 「" + dir.path() + "/no/such.ics」: "),
+            std::string::npos)
+      << err;
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(file_system_path(dir.path()))) {
     (void)entry;

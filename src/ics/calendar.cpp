@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::int64_t day_seconds = 86400;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
 
 // 0 Monday ... 6 Sunday; 1970-01-01 was a Thursday.
@@ -31,8 +33,8 @@ std::string date_time(std::int64_t day, int second) {
   const civil_date date = civil_from_days(day);
   std::string year = std::to_string(date.year);
   year.insert(0, year.size() < 4 ? 4 - year.size() : 0, '0');
-  return year + two(date.month) + two(date.day) + "T" + two(second / 3600) +
-         two(second / 60 % 60) + two(second % 60);
+  return year + two(date.month) + two(date.day) + "T" + two(second / 3600) + two(second / 60 % 60) +
+         two(second % 60);
 }
 
 // "+0900", or "-043000" for an offset with seconds.
@@ -76,8 +78,9 @@ onset onset_of(const zone_change& change) {
 
 int days_in_month(int year, int month) {
   const std::int64_t first = days_from_civil(year, month, 1);
-  return static_cast<int>((month == 12 ? days_from_civil(year + 1, 1, 1)
-                                       : days_from_civil(year, month + 1, 1)) - first);
+  return static_cast<int>(
+      (month == 12 ? days_from_civil(year + 1, 1, 1) : days_from_civil(year, month + 1, 1)) -
+      first);
 }
 
 // The BYDAY values a yearly rule could give this onset: its weekday's place in
@@ -99,7 +102,8 @@ std::string observance(const zone_state& before, const zone_state& after, const 
   if (!rule.empty()) text += folded_line("RRULE:" + rule);
   text += folded_line("TZOFFSETFROM:" + utc_offset(before.offset)) +
           folded_line("TZOFFSETTO:" + utc_offset(after.offset));
-  if (!after.abbreviation.empty()) text += folded_line("TZNAME:" + escaped_text(after.abbreviation));
+  if (!after.abbreviation.empty())
+    text += folded_line("TZNAME:" + escaped_text(after.abbreviation));
   return text + folded_line(std::string("END:") + kind);
 }
 
@@ -131,7 +135,8 @@ airing airing_of(const programme_entry& p, std::int64_t from_day) {
   const std::int64_t moved = floor_div(start, day_seconds);
   airing a;
   for (int bit = 0; bit < 7; ++bit)
-    if (p.days & (1u << bit)) a.weekdays |= static_cast<std::uint8_t>(1u << floor_mod(bit + moved, 7));
+    if (p.days & (1u << bit))
+      a.weekdays |= static_cast<std::uint8_t>(1u << floor_mod(bit + moved, 7));
   a.start_day = from_day;
   for (int i = 0; i < 7; ++i)
     if (a.weekdays & (1u << weekday_of(from_day + i))) {
@@ -150,10 +155,14 @@ std::string escaped_text(std::string_view utf8) {
   out.reserve(utf8.size());
   for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == ';' || c == ',') out.append(1, '\\').append(1, c);
-    else if (c == '\n') out += "\\n";
-    else if (byte < 0x20 || byte == 0x7f) out += "\xe3\x80\x93";  // 〓
-    else out += c;
+    if (c == '\\' || c == ';' || c == ',')
+      out.append(1, '\\').append(1, c);
+    else if (c == '\n')
+      out += "\\n";
+    else if (byte < 0x20 || byte == 0x7f)
+      out += "\xe3\x80\x93";  // 〓
+    else
+      out += c;
   }
   return out;
 }
@@ -208,9 +217,18 @@ std::string time_zone_component(const local_zone& zone, std::string& tzid) {
       });
     }
     if (!yearly || common.empty()) continue;
-    rule_of[members.front()] = "FREQ=YEARLY;BYMONTH=" +
-                               std::to_string(civil_from_days(first.day).month) +
-                               ";BYDAY=" + common.front();
+    rule_of[members.front()] =
+        "FREQ=YEARLY;BYMONTH=" + std::to_string(civil_from_days(first.day).month) +
+        ";BYDAY=" + common.front();
+    // A rule that stops before the span read ends has been given up.
+    const std::int64_t last_day_read = floor_div(zone.span_to - 1, day_seconds);
+    if (year < civil_from_days(last_day_read).year) {
+      const std::int64_t last = zone.changes[members.back()].at;
+      rule_of[members.front()] +=
+          ";UNTIL=" +
+          date_time(floor_div(last, day_seconds), static_cast<int>(floor_mod(last, day_seconds))) +
+          "Z";
+    }
     for (const std::size_t member : members) in_rule[member] = true;
   }
   // Before the first change, the state at the start holds; a yearly rule from
@@ -240,26 +258,27 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
     if (!ever_listed(p)) continue;
     const std::string_view title = title_of(programmes, p);
     std::string key(title);
-    for (const int value : {int{p.channel}, p.days & 0x7f, int{p.start_hour}, int{p.start_minute},
-                            int{p.start_second}, int{p.end_hour}, int{p.end_minute},
-                            int{p.end_second}})
+    for (const int value :
+         {int{p.channel}, p.days & 0x7f, int{p.start_hour}, int{p.start_minute},
+          int{p.start_second}, int{p.end_hour}, int{p.end_minute}, int{p.end_second}})
       key.append(1, '\t').append(std::to_string(value));
     const int copy = ++copies[key];
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
-    const std::string uid = std::string(hash) + (copy > 1 ? "-" + std::to_string(copy) : "") + "@kiro";
+    const std::string uid =
+        std::string(hash) + (copy > 1 ? "-" + std::to_string(copy) : "") + "@kiro";
 
     const airing a = airing_of(p, settings.from_day);
     std::string days;
     for (int d = 0; d < 7; ++d)
       if (a.weekdays & (1u << d)) days += (days.empty() ? "" : ",") + std::string(weekday_codes[d]);
     const std::string summary = escaped_text(cp932_to_utf8(title));
-    text += folded_line("BEGIN:VEVENT") + folded_line("UID:" + uid) +
-            folded_line("DTSTAMP:" + stamp) +
-            folded_line("DTSTART;TZID=" + tzid + ":" + date_time(a.start_day, a.start_second)) +
-            folded_line("DTEND;TZID=" + tzid + ":" + date_time(a.end_day, a.end_second)) +
-            folded_line("RRULE:FREQ=WEEKLY;BYDAY=" + days) + folded_line("SUMMARY:" + summary) +
-            folded_line("LOCATION:" + escaped_text(cp932_to_utf8(channel_name(channels, p.channel))));
+    text +=
+        folded_line("BEGIN:VEVENT") + folded_line("UID:" + uid) + folded_line("DTSTAMP:" + stamp) +
+        folded_line("DTSTART;TZID=" + tzid + ":" + date_time(a.start_day, a.start_second)) +
+        folded_line("DTEND;TZID=" + tzid + ":" + date_time(a.end_day, a.end_second)) +
+        folded_line("RRULE:FREQ=WEEKLY;BYDAY=" + days) + folded_line("SUMMARY:" + summary) +
+        folded_line("LOCATION:" + escaped_text(cp932_to_utf8(channel_name(channels, p.channel))));
     if (settings.alarm_minutes) {
       text += folded_line("BEGIN:VALARM") + folded_line("ACTION:DISPLAY") +
               folded_line("DESCRIPTION:" + summary) +

@@ -20,7 +20,7 @@ bool ever_listed(const programme_entry& programme);
 // by a day (by two for 48, and so on); an end at or before the start is taken
 // a day later, and a day later again while it is still not after the start.
 struct airing {
-  std::uint8_t weekdays = 0;  // bit 0 Monday ... bit 6 Sunday: the days it starts on
+  std::uint8_t weekdays = 0;                // bit 0 Monday ... bit 6 Sunday: the days it starts on
   std::int64_t start_day = 0, end_day = 0;  // the first airing on or after the day asked for
   int start_second = 0, end_second = 0;     // 0 to 86399
 };

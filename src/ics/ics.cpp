@@ -19,9 +19,7 @@ namespace {
 
 std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
 
-bool is_option(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-';
-}
+bool is_option(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
 
 std::optional<int> parse_minutes(std::string_view text) {
   int minutes = 0;
@@ -101,8 +99,8 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
       // An option with its value: "--alarm 10", or "--alarm=10" for the long ones.
       std::string_view name = argument, value;
       const char* value_argument = nullptr;
-      if (const std::size_t equals = argument.find('='); argument.starts_with("--") &&
-                                                         equals != std::string_view::npos) {
+      if (const std::size_t equals = argument.find('=');
+          argument.starts_with("--") && equals != std::string_view::npos) {
         name = argument.substr(0, equals);
         value = argument.substr(equals + 1);
         value_argument = argv[i] + equals + 1;
@@ -164,8 +162,7 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     const int year = civil_from_days(settings.from_day).year;
     const local_zone zone = read_local_zone(days_from_civil(year - 1, 1, 1) * 86400,
                                             days_from_civil(year + 4, 1, 1) * 86400);
-    const std::string calendar =
-        calendar_text(channels.table, programmes.table, zone, settings);
+    const std::string calendar = calendar_text(channels.table, programmes.table, zone, settings);
 
     if (file) {
       if (const std::optional<std::string> failure = replace_file(*file, calendar)) {

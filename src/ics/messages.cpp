@@ -25,7 +25,9 @@ std::string help_text() {
 
 std::string version_text() { return "kiro-ics " KIRO_VERSION "\n"; }
 
-std::string usage_text() { return "使い方: kiro-ics [オプション] [フォルダ]（詳しくは kiro-ics --help）\n"; }
+std::string usage_text() {
+  return "使い方: kiro-ics [オプション] [フォルダ]（詳しくは kiro-ics --help）\n";
+}
 
 std::string unknown_option_text() { return "kiro-ics: 知らないオプションです"; }
 
@@ -47,7 +49,8 @@ std::string no_folder_text() {
 }
 
 std::string unreadable_timetable_text() {
-  return "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check ですべての問題を確かめられます）\n";
+  return "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check "
+         "ですべての問題を確かめられます）\n";
 }
 
 std::string file_unwritable_text() { return "kiro-ics: ファイルに書けません"; }
@@ -59,5 +62,6 @@ std::string_view ics_failed_message() {
   return "kiro-ics: "
          "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
          "\x82\xa2\x82\xa9\x81\x41\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2"
-         "\x82\xbd\x82\xdf\x81\x41\x8f\x91\x82\xab\x8f\x6f\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
+         "\x82\xbd\x82\xdf\x81\x41\x8f\x91\x82\xab\x8f\x6f\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81\x42"
+         "\n";
 }

@@ -23,8 +23,10 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
   while (ok && !bytes.empty()) {
     const ssize_t done = ::write(fd, bytes.data(), bytes.size());
     if (done < 0 && errno == EINTR) continue;
-    if (done < 0) ok = false;
-    else bytes.remove_prefix(static_cast<std::size_t>(done));
+    if (done < 0)
+      ok = false;
+    else
+      bytes.remove_prefix(static_cast<std::size_t>(done));
   }
   ok = ok && ::fsync(fd) == 0;
   int error = errno;

@@ -41,6 +41,8 @@ local_zone read_local_zone(std::int64_t from, std::int64_t to) {
   local_zone zone;
   zone.name = local_zone_name();
   zone.at_start = local_zone_state(from);
+  zone.span_from = from;
+  zone.span_to = to;
   zone_state previous = zone.at_start;
   for (std::int64_t at = from; at < to;) {
     const std::int64_t next = at + scan_step < to ? at + scan_step : to;

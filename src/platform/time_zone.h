@@ -27,9 +27,10 @@ struct zone_change {
 };
 
 struct local_zone {
-  std::string name;           // as the system names it ("Asia/Tokyo"), or ""
-  zone_state at_start;        // in force at the start of the span read
-  std::vector<zone_change> changes;  // within the span, in order
+  std::string name;                         // as the system names it ("Asia/Tokyo"), or ""
+  zone_state at_start;                      // in force at the start of the span read
+  std::vector<zone_change> changes;         // within the span, in order
+  std::int64_t span_from = 0, span_to = 0;  // the span read
 };
 
 // The local zone between two instants (seconds since 1970 UTC). A change that

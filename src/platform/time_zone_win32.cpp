@@ -1,4 +1,5 @@
-// Platform layer - the local zone as Windows reports it (the C runtime's TZ rules are not the system's).
+// Platform layer - the local zone as Windows reports it (the C runtime's TZ rules are not the
+// system's).
 #include <windows.h>
 
 #include <ctime>
@@ -30,7 +31,8 @@ zone_state local_zone_state(std::int64_t at) {
   const std::uint64_t ticks = static_cast<std::uint64_t>(at + 11644473600LL) * 10000000ULL;
   const FILETIME file_time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   SYSTEMTIME utc{}, local{};
-  if (!FileTimeToSystemTime(&file_time, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+  if (!FileTimeToSystemTime(&file_time, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     return {};
   const std::int64_t as_utc = days_from_civil(local.wYear, local.wMonth, local.wDay) * 86400 +
                               local.wHour * 3600 + local.wMinute * 60 + local.wSecond;
