@@ -2,8 +2,9 @@
 # kiro-ics's calendars as calendar software reads them: Debian's python3-icalendar
 # parses each one, and python3-recurring-ical-events expands it. For each day of a
 # week, the occurrences that start that day must be exactly the timetable's
-# programmes of that day (an hour of 24 or more on the next), at their times,
-# in Tokyo and in New York across both changes of its offset.
+# programmes of that day (an hour of 24 or more on the next), from their start to
+# their end by the clock, in Tokyo and in New York across both changes of its
+# offset, from the week before a change and from the day of one.
 #   ics_calendar_check.py KIRO_ICS SAMPLE_DIR
 # KIRO_ICS is run with the folder last, and TZ set.
 import datetime
@@ -71,11 +72,9 @@ def read_timetable(folder):
     return programmes
 
 
-def expected_on(programmes, day, zone):
+def expected_on(programmes, day):
     """What airs from `day` (a date): each line on the weekdays of its days, moved on
-    by its hours of 24 or more; an end at or before the start on the next day. A
-    calendar gives every airing the first one's length in elapsed time (DTEND's exact
-    duration), so one across a change of offset ends earlier or later by the clock."""
+    by its hours of 24 or more; an end at or before the start on the next day."""
     found = []
     for title, channel, days, start, end in programmes:
         if "o" not in days or (end <= 0 and start >= 4 * 3600 + 30 * 60):
@@ -85,10 +84,8 @@ def expected_on(programmes, day, zone):
         listed = day - datetime.timedelta(days=start // 86400)
         if listed.weekday() < len(days) and days[listed.weekday()] == "o":
             midnight = datetime.datetime.combine(listed, datetime.time())
-            begins = (midnight + datetime.timedelta(seconds=start)).replace(tzinfo=zone)
-            ends = begins.astimezone(datetime.timezone.utc) + datetime.timedelta(seconds=end - start)
-            found.append((title, channel, begins.replace(tzinfo=None),
-                          ends.astimezone(zone).replace(tzinfo=None)))
+            found.append((title, channel, midnight + datetime.timedelta(seconds=start),
+                          midnight + datetime.timedelta(seconds=end)))
     return sorted(found)
 
 
@@ -144,7 +141,7 @@ def check_week(folder, zone, first_day, own_zone):
     for offset in range(7):
         day = first_day + datetime.timedelta(days=offset)
         got = sorted(by_day.get(day, []))
-        want = expected_on(programmes, day, local)
+        want = expected_on(programmes, day)
         if got != want:
             fail(f"{what}: {day}: occurrences differ from the timetable:\n"
                  f"  got  {[(t[:12], s.time(), e) for t, _, s, e in got if (t, _, s, e) not in want]}\n"
@@ -161,6 +158,9 @@ with tempfile.TemporaryDirectory() as work:
         ("Asia/Tokyo", datetime.date(2026, 12, 18)),
         ("America/New_York", datetime.date(2026, 10, 29)),  # back to standard time on 1 November
         ("America/New_York", datetime.date(2026, 3, 5)),    # daylight saving time from 8 March
+        # From the day of a change: the first airing crosses it, the others do not.
+        ("America/New_York", datetime.date(2026, 11, 1)),
+        ("America/New_York", datetime.date(2026, 3, 8)),
     ]
     for folder in (sample_dir, edges):
         for zone, first_day in cases:

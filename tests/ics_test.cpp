@@ -214,8 +214,8 @@ TEST(IcsWriter, TextIsEscapedAndFoldedWithinCharacters) {
             "a\\nb〓c");
 }
 
-TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
-  // A New York-like zone over 2025-2029: 2nd Sunday of March, 1st of November.
+// A New York-like zone over 2025-2029: 2nd Sunday of March, 1st of November.
+local_zone new_york_like() {
   local_zone zone;
   zone.name = "America/New_York";
   zone.span_to = days_from_civil(2030, 1, 1) * 86400;
@@ -228,6 +228,12 @@ TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
     zone.changes.push_back(
         {days_from_civil(2025 + i, 11, november[i]) * 86400 + 6 * 3600, daylight, standard});
   }
+  return zone;
+}
+
+TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
+  local_zone zone = new_york_like();
+  const zone_state standard = zone.at_start;
   std::string tzid;
   std::string text = time_zone_component(zone, tzid);
   EXPECT_EQ(tzid, "America/New_York");
@@ -270,6 +276,28 @@ TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
 // Through the C library, so TZ applies; Windows reads its own settings, which
 // windows.ics_e2e tests under wine.
 #ifndef _WIN32
+TEST(IcsZone, AnAiringAcrossAChangeEndsByTheClock) {
+  // From Sunday 2026-11-01, when New York goes back an hour at 02:00.
+  calendar_settings settings;
+  settings.from_day = days_from_civil(2026, 11, 1);
+  const std::string calendar = calendar_text(
+      channels_of({"1 総合"}),
+      programmes_of({"深夜便 1 ooooooo 00:00:00-05:00:00", "夜 1 ------o 20:00:00-21:00:00"}),
+      new_york_like(), settings);
+  // The weekly event ends at 04:00 EST that first night: five hours, the length
+  // every airing gets; that night's own event ends at 05:00. Every change from
+  // then on to 2029 gets one; the evening programme none.
+  EXPECT_EQ(joined(values_of(calendar, "DTEND")),
+            "20261101T040000 | 20261101T050000 | 20270314T050000 | 20271107T050000 | "
+            "20280312T050000 | 20281105T050000 | 20290311T050000 | 20291104T050000 | "
+            "20261101T210000");
+  EXPECT_EQ(joined(values_of(calendar, "RECURRENCE-ID")),
+            "20261101T000000 | 20270314T000000 | 20271107T000000 | 20280312T000000 | "
+            "20281105T000000 | 20290311T000000 | 20291104T000000");
+  EXPECT_EQ(values_of(calendar, "UID").size(), 9u);
+  EXPECT_EQ(values_of(calendar, "RRULE").size(), 4u);  // two events, two observances
+}
+
 TEST(IcsZone, TheSystemZoneIsReadWithItsChanges) {
   const char* saved = std::getenv("TZ");
   const std::string before = saved ? saved : "";

@@ -107,6 +107,36 @@ std::string observance(const zone_state& before, const zone_state& after, const 
   return text + folded_line(std::string("END:") + kind);
 }
 
+// An airing that a change of the zone falls within: its start by the clock
+// (seconds since 1970), and how far the change moves the clock.
+struct crossing {
+  std::int64_t start;
+  int offset_change;
+};
+
+// The airings from the first on that a change the zone has within the span read
+// falls within, in order.
+std::vector<crossing> airings_across_changes(const airing& a, const local_zone& zone) {
+  const std::int64_t length =
+      (a.end_day - a.start_day) * day_seconds + a.end_second - a.start_second;
+  std::vector<crossing> found;
+  for (const zone_change& change : zone.changes) {
+    // The clock in the offset before the change, and after it.
+    const auto utc_of = [&](std::int64_t local) {
+      const std::int64_t before = local - change.before.offset;
+      return before < change.at ? before : local - change.after.offset;
+    };
+    const std::int64_t change_day = floor_div(change.at + change.before.offset, day_seconds);
+    for (std::int64_t day = change_day - length / day_seconds - 1; day <= change_day; ++day) {
+      if (day < a.start_day || !(a.weekdays & (1u << weekday_of(day)))) continue;
+      const std::int64_t start = day * day_seconds + a.start_second;
+      if (utc_of(start) < change.at && utc_of(start + length) > change.at)
+        found.push_back({start, change.after.offset - change.before.offset});
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 bool ever_listed(const programme_entry& programme) {
@@ -273,19 +303,39 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
     for (int d = 0; d < 7; ++d)
       if (a.weekdays & (1u << d)) days += (days.empty() ? "" : ",") + std::string(weekday_codes[d]);
     const std::string summary = escaped_text(cp932_to_utf8(title));
-    text +=
-        folded_line("BEGIN:VEVENT") + folded_line("UID:" + uid) + folded_line("DTSTAMP:" + stamp) +
-        folded_line("DTSTART;TZID=" + tzid + ":" + date_time(a.start_day, a.start_second)) +
-        folded_line("DTEND;TZID=" + tzid + ":" + date_time(a.end_day, a.end_second)) +
-        folded_line("RRULE:FREQ=WEEKLY;BYDAY=" + days) + folded_line("SUMMARY:" + summary) +
-        folded_line("LOCATION:" + escaped_text(cp932_to_utf8(channel_name(channels, p.channel))));
-    if (settings.alarm_minutes) {
-      text += folded_line("BEGIN:VALARM") + folded_line("ACTION:DISPLAY") +
-              folded_line("DESCRIPTION:" + summary) +
-              folded_line("TRIGGER:-PT" + std::to_string(*settings.alarm_minutes) + "M") +
-              folded_line("END:VALARM");
-    }
-    text += folded_line("END:VEVENT");
+    const std::string location = escaped_text(cp932_to_utf8(channel_name(channels, p.channel)));
+    // One VEVENT: the weekly one, or with `recurrence` one airing of it on its own.
+    const auto event = [&](std::int64_t start, std::int64_t end, bool recurrence) {
+      const std::string start_text =
+          date_time(floor_div(start, day_seconds), static_cast<int>(floor_mod(start, day_seconds)));
+      std::string lines =
+          folded_line("BEGIN:VEVENT") + folded_line("UID:" + uid) + folded_line("DTSTAMP:" + stamp);
+      if (recurrence) lines += folded_line("RECURRENCE-ID;TZID=" + tzid + ":" + start_text);
+      lines += folded_line("DTSTART;TZID=" + tzid + ":" + start_text) +
+               folded_line("DTEND;TZID=" + tzid + ":" +
+                           date_time(floor_div(end, day_seconds),
+                                     static_cast<int>(floor_mod(end, day_seconds))));
+      if (!recurrence) lines += folded_line("RRULE:FREQ=WEEKLY;BYDAY=" + days);
+      lines += folded_line("SUMMARY:" + summary) + folded_line("LOCATION:" + location);
+      if (settings.alarm_minutes) {
+        lines += folded_line("BEGIN:VALARM") + folded_line("ACTION:DISPLAY") +
+                 folded_line("DESCRIPTION:" + summary) +
+                 folded_line("TRIGGER:-PT" + std::to_string(*settings.alarm_minutes) + "M") +
+                 folded_line("END:VALARM");
+      }
+      return lines + folded_line("END:VEVENT");
+    };
+    const std::int64_t first_start = a.start_day * day_seconds + a.start_second;
+    const std::int64_t first_end = a.end_day * day_seconds + a.end_second;
+    // A calendar gives every airing the first one's length in elapsed time, so the
+    // airings a change of the zone falls within end by the clock on their own.
+    const std::vector<crossing> crossings = airings_across_changes(a, zone);
+    std::int64_t master_end = first_end;
+    if (!crossings.empty() && crossings.front().start == first_start)
+      master_end += crossings.front().offset_change;
+    text += event(first_start, master_end, false);
+    for (const crossing& c : crossings)
+      text += event(c.start, c.start + first_end - first_start, true);
   }
   return text + folded_line("END:VCALENDAR");
 }

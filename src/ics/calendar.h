@@ -46,7 +46,10 @@ struct calendar_settings {
 };
 
 // The whole calendar, in UTF-8 with CR LF: a VTIMEZONE of `zone`, and one
-// weekly VEVENT per line that kiro ever lists, in file order. Each event's UID
+// weekly VEVENT per line that kiro ever lists, in file order. An airing that a
+// change of the zone falls within follows its line's event as an event of its
+// own (RECURRENCE-ID) that ends at the line's end by the clock, as calendars
+// would otherwise give it the usual length in elapsed time. Each event's UID
 // comes from the line's fields (title, channel, days, times), so an unchanged
 // line keeps its UID from one export to the next; the n-th copy of a line that
 // is given more than once gets "-n" before the "@".
