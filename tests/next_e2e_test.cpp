@@ -367,8 +367,10 @@ std::vector<std::string> readme_lines(const std::string& marker, const std::stri
 struct frozen_next {
   temp_dir dir;
   explicit frozen_next(const std::string& now) {
-    const std::string script = "#!/bin/sh\nLD_PRELOAD='" KIRO_FAKETIME_LIB "' FAKETIME='" + now +
-                               "' TZ=UTC exec '" KIRO_NEXT_BINARY "' \"$@\"\n";
+    std::string settings;
+    for (const std::string& option : sanitizer_env()) settings += "'" + option + "' ";
+    const std::string script = "#!/bin/sh\nexec env " + settings + "LD_PRELOAD='" KIRO_FAKETIME_LIB
+                               "' FAKETIME='" + now + "' TZ=UTC '" KIRO_NEXT_BINARY "' \"$@\"\n";
     dir.write("kiro-next", script);
     fs::permissions(dir.prefix() + "kiro-next", fs::perms::owner_all);
   }
