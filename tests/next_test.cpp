@@ -8,6 +8,7 @@
 #include "kiro_version.h"
 #include "listing/listing.h"
 #include "platform/encoding.h"
+#include "platform/program_path.h"
 #include "support.h"
 
 namespace {
@@ -356,13 +357,14 @@ TEST(Next, ATimetableKiroCannotReadIsItsFirstProblemAndStatusTwo) {
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(cp932_to_utf8(result.err),
-                files.dir.prefix() + c.file + c.problem + unreadable);
+                folder_argument(files.dir.path().c_str()) + c.file + c.problem + unreadable);
     }
   }
   temp_dir empty;
   const run_result missing = next_on({empty.path()});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_TRUE(cp932_to_utf8(missing.err).starts_with(empty.prefix() + "kiro.chn: エラー: ファイルを開けません"))
+  EXPECT_TRUE(cp932_to_utf8(missing.err)
+                  .starts_with(folder_argument(empty.path().c_str()) + "kiro.chn: エラー: ファイルを開けません"))
       << missing.err;
 }
 
