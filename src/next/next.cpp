@@ -78,9 +78,10 @@ std::tm wall_time(int year, int month, int day, long seconds) {
   return wall;
 }
 
-long seconds_since_epoch(const std::tm& fields) {
-  return days_of(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) * 86400 +
-         fields.tm_hour * 3600L + fields.tm_min * 60L + fields.tm_sec;
+// 64 bits, as Windows' long has 32 and would not hold 2038.
+long long seconds_since_epoch(const std::tm& fields) {
+  return days_of(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) * 86400LL +
+         fields.tm_hour * 3600LL + fields.tm_min * 60LL + fields.tm_sec;
 }
 
 // The offset from UTC, in seconds, that the C library's time zone gives the
@@ -91,7 +92,7 @@ std::optional<long> utc_offset_at(std::tm local) {
   if (moment == static_cast<std::time_t>(-1)) return std::nullopt;
   const std::tm* utc = std::gmtime(&moment);
   if (utc == nullptr) return std::nullopt;
-  return seconds_since_epoch(local) - seconds_since_epoch(*utc);
+  return static_cast<long>(seconds_since_epoch(local) - seconds_since_epoch(*utc));
 }
 
 bool is_option(std::string_view argument) {
