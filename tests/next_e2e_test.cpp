@@ -17,6 +17,7 @@
 #include "e2e_support.h"
 #include "next/next.h"
 #include "platform/encoding.h"
+#include "worst_case.h"
 
 namespace fs = std::filesystem;
 
@@ -267,6 +268,19 @@ TEST(NextEndToEnd, AgreesWithKiroOnRandomTimetablesAtRandomTimes) {
     SCOPED_TRACE(cp932_to_utf8(prg));
     for (int t = 0; t < 3; ++t) expect_agreement(both, random_time(random), outputs);
   }
+  outputs.expect_readers_agree();
+}
+
+TEST(NextEndToEnd, AgreesWithKiroOnTheLargestTimetable) {
+  // At 03:00:00 each of its 32,767 programmes is listed twice, far from file order.
+  pair_installed both;
+  const worst_case_files files = make_worst_case();
+  both.put("kiro.chn", files.channels);
+  both.put("kiro.prg", files.programmes);
+  json_outputs outputs;
+  expect_agreement(both, "2026-12-18 03:00:00", outputs);
+  ASSERT_EQ(outputs.count, 1u);
+  EXPECT_EQ(nlohmann::json::parse(outputs.lines)["programmes"].size(), 2u * worst_case_records);
   outputs.expect_readers_agree();
 }
 
