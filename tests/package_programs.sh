@@ -71,6 +71,20 @@ check_program() {
       expect_status "$out" 0 "kiro-check --version"
       expect_text "$out.out" "$version" "kiro-check --version"
       ;;
+    kiro-next)
+      # The timetable beside it: one line, and JSON that reads.
+      run_program "$out" "$@"
+      expect_status "$out" 0 "kiro-next"
+      [ -s "$out.out" ] || fail "kiro-next wrote no line"
+      [ ! -s "$out.err" ] || fail "kiro-next wrote to standard error: $(cat "$out.err")"
+      run_program "$out" "$@" --json
+      expect_status "$out" 0 "kiro-next --json"
+      expect_text "$out.out" '"class":"' "kiro-next --json"
+      expect_text "$out.out" '"programmes":[' "kiro-next --json"
+      run_program "$out" "$@" --version
+      expect_status "$out" 0 "kiro-next --version"
+      expect_text "$out.out" "kiro-next $version" "kiro-next --version"
+      ;;
     kiro-import)
       run_program "$out" "$@" --version
       expect_status "$out" 0 "kiro-import --version"

@@ -260,6 +260,14 @@ void append_field(std::string& out, std::string_view text, std::size_t width,
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
+std::string_view listed_title(std::string_view title) {
+  return title.substr(0, kept_bytes(title, title_width));
+}
+
+std::string_view listed_channel_name(std::string_view name) {
+  return name.substr(0, kept_bytes(name, channel_width));
+}
+
 void show_day_list(const day_list& days, const channel_table& channels, const local_clock& clock,
                    output_sink& out, const listing_options& options) {
   const std::tm now_tm = clock();
@@ -284,9 +292,8 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
                       title_width);
       if ((order[i] & kind) == 0) continue;
       const programme_entry& p = days.programmes[word_position(order[i])];
-      const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
-      const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
-      if (next_day == 0 && end <= now) continue;
+      const entry_status status = status_at(p, next_day, now);
+      if (status.state == air_state::ended) continue;
 
       if (static_cast<std::size_t>(block.get() + block_size - at) < max_line) {
         out.write_converted(std::string_view(block.get(), static_cast<std::size_t>(at - block.get())));
@@ -306,12 +313,9 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
       at = put_time(at, wrapped(p.end_hour, 24), wrapped(p.end_minute, 60),
                     wrapped(p.end_second, 60));
 
-      const bool coming = next_day == 1 || start >= now;
-      // A next-day entry starts on the following day, a whole day further on.
-      const long countdown =
-          coming ? long{start} - now + (next_day == 1 ? 24 * 3600 : 0) : long{end} - now;
+      const bool coming = status.state == air_state::coming;
       if (options.colour) at = put(at, coming ? coming_colour : on_air_colour);
-      at = put_countdown(at, countdown);
+      at = put_countdown(at, status.countdown);
       if (options.colour) at = put(at, reset_colour);
       *at++ = '\n';
     }
