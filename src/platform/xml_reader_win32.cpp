@@ -162,6 +162,9 @@ struct xml_reader::state {
   xml_problem problem;          // once finished
   std::exception_ptr thrown;    // by the handler, on the parser's thread
   bool any_element = false;
+  // Small pieces gathered before they go over to the parser's thread, for each
+  // hand-over costs two thread switches.
+  std::string gathered;
   // The current element's attributes, their UTF-8 kept while the handler looks.
   std::vector<std::string> attribute_text;
   std::vector<xml_attribute> attributes;
@@ -326,6 +329,12 @@ void xml_reader::state::parse() {
 
 xml_problem xml_reader::feed(std::string_view piece, bool last) {
   state& s = *state_;
+  constexpr std::size_t least = 64 * 1024;
+  if (!s.gathered.empty() || (piece.size() < least && !last)) {
+    s.gathered.append(piece);
+    if (s.gathered.size() < least && !last) return {};
+    piece = s.gathered;
+  }
   if (!s.parser.joinable()) s.parser = std::thread([&s] { s.parse(); });
   std::unique_lock<std::mutex> held(s.stream.lock);
   s.stream.pending = piece;
@@ -336,6 +345,7 @@ xml_problem xml_reader::feed(std::string_view piece, bool last) {
   s.stream.changed.wait(held, [&] {
     return s.stream.finished || (!last && s.stream.waiting && s.stream.pending.empty());
   });
+  s.gathered.clear();
   if (!s.stream.finished) return {};
   held.unlock();
   if (s.parser.joinable()) s.parser.join();
