@@ -78,6 +78,21 @@ for guide in "${guides[@]}"; do
   same_summary "$name again"
 done
 
+# A guide and a folder named in Japanese, ソ and 表 ending in byte 0x5C in
+# Shift_JIS, the code page the arguments arrive in on Windows.
+fresh_folders
+mkdir -p "$work/ソ表"
+cp "$data/import/week.xml" "$work/番組表ソ.xml"
+(cd "$work" && TZ=JST-9 timeout 120 "$wine_run" "$work/program/kiro-import.exe" --from 2026-12-14 \
+  番組表ソ.xml ソ表 > /dev/null 2> windows.sjis)
+windows_status=$?
+(cd "$work" && TZ=Asia/Tokyo LC_ALL=C.UTF-8 "$linux_import" --from 2026-12-14 番組表ソ.xml linux \
+  > /dev/null 2> /dev/null)
+[ "$windows_status" = 0 ] || fail "Japanese names: exit status $windows_status ($(iconv -f CP932 -t UTF-8 < "$work/windows.sjis"))"
+cmp -s "$work/ソ表/kiro.prg" "$work/linux/kiro.prg" || fail "Japanese names: kiro.prg differs"
+grep -qaF "$(printf '%s' 'ソ表\ に kiro.chn と kiro.prg を書きました。' | iconv -f UTF-8 -t CP932)" \
+  "$work/windows.sjis" || fail "Japanese names: the summary says '$(iconv -f CP932 -t UTF-8 < "$work/windows.sjis")'"
+
 # Malformed guides: NAME, CONTENT (printf format), whether the words of the
 # refusal are the same (expat and XmlLite stop at different columns of a
 # token, so positions are not compared).

@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/wide_win32.h"
 
@@ -293,7 +295,29 @@ regular_bytes read_regular_file(const std::string& path, std::size_t limit) {
 struct folder_lock::state {
   HANDLE mutex = nullptr;
   bool held = false;
+  std::wstring name;  // in held_here while not empty
 };
+
+namespace {
+
+// A mutex is its own holder's again for the asking, so a second lock of the
+// same folder in this process is told apart here.
+std::mutex held_here_lock;
+std::vector<std::wstring> held_here;
+
+bool take_here(const std::wstring& name) {
+  const std::lock_guard<std::mutex> held(held_here_lock);
+  if (std::find(held_here.begin(), held_here.end(), name) != held_here.end()) return false;
+  held_here.push_back(name);
+  return true;
+}
+
+void leave_here(const std::wstring& name) {
+  const std::lock_guard<std::mutex> held(held_here_lock);
+  std::erase(held_here, name);
+}
+
+}  // namespace
 
 folder_lock::folder_lock(const std::string& folder, std::chrono::milliseconds wait, io_error& error)
     : state_(std::make_unique<state>()) {
@@ -315,13 +339,24 @@ folder_lock::folder_lock(const std::string& folder, std::chrono::milliseconds wa
            static_cast<unsigned long>(info.dwVolumeSerialNumber),
            static_cast<unsigned long>(info.nFileIndexHigh),
            static_cast<unsigned long>(info.nFileIndexLow));
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!take_here(name)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = {io_fault::busy, {}};
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  state_->name = name;
   state_->mutex = CreateMutexW(nullptr, FALSE, name);
   if (state_->mutex == nullptr) {
     error = last_error();
     return;
   }
-  const DWORD waited = WaitForSingleObject(
-      state_->mutex, static_cast<DWORD>(wait.count() < 0 ? 0 : wait.count()));
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  const DWORD waited =
+      WaitForSingleObject(state_->mutex, static_cast<DWORD>(left.count() < 0 ? 0 : left.count()));
   // An abandoned mutex is one whose holder ended without letting go: ours now.
   if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
     state_->held = true;
@@ -334,6 +369,7 @@ folder_lock::folder_lock(const std::string& folder, std::chrono::milliseconds wa
 folder_lock::~folder_lock() {
   if (state_->held) ReleaseMutex(state_->mutex);
   if (state_->mutex != nullptr) CloseHandle(state_->mutex);
+  if (!state_->name.empty()) leave_here(state_->name);
 }
 
 void remove_leftover_temporaries(const std::string& folder) {
