@@ -69,7 +69,9 @@ for guide in "${guides[@]}"; do
     same_files "$what"
     same_summary "$what"
   done
-  # Again into the folders that now hold a pair: the numbers kept, the backups made.
+  # Again into the folders that now hold a pair: the numbers kept, the backups
+  # made, and a temporary file that a killed import left removed.
+  for folder in linux windows; do printf 'x' > "$work/$folder/.kiro.prg.Ab12Cd"; done
   both /dev/null "$name" --utf8
   [ "$linux_status" = 0 ] && [ "$windows_status" = 0 ] ||
     fail "$name again: exit status $linux_status on Linux, $windows_status on Windows ($(cat "$work/windows.err"))"
