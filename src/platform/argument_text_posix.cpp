@@ -49,3 +49,7 @@ std::string argument_to_utf8(std::string_view argument) {
   out.resize(out.size() - to_left);
   return out;
 }
+
+std::string argument_path(std::string_view argument) { return std::string(argument); }
+
+std::string path_to_utf8(std::string_view path) { return argument_to_utf8(path); }

@@ -126,6 +126,12 @@ bool cp932_to_utf8_exactly(std::string_view cp932_text, std::string& out) {
 }  // namespace
 
 std::string utf8_to_cp932(std::string_view utf8) {
+  std::size_t substituted = 0;
+  return utf8_to_cp932_counted(utf8, substituted);
+}
+
+std::string utf8_to_cp932_counted(std::string_view utf8, std::size_t& substituted) {
+  substituted = 0;
   std::string out;
   out.reserve(utf8.size() + 16);
   while (!utf8.empty()) {
@@ -139,6 +145,7 @@ std::string utf8_to_cp932(std::string_view utf8) {
     }
     if (run == 0) {  // invalid UTF-8, or a character of the table above
       const std::string_view* form = length == 0 ? &substitute_cp932 : form_of_own(code);
+      if (*form == substitute_cp932) ++substituted;
       out += *form;
       utf8.remove_prefix(*form == substitute_cp932 ? bad_utf8_length(utf8) : length);
       continue;
@@ -155,6 +162,7 @@ std::string utf8_to_cp932(std::string_view utf8) {
         done += length;
       } else {
         out += substitute_cp932;
+        ++substituted;
         done += bad_utf8_length(utf8.substr(done));
       }
     }
