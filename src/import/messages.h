@@ -35,8 +35,8 @@ inline constexpr std::string_view help =
     "  --help           この説明を書いて終わります\n"
     "  --version        版を書いて終わります\n"
     "\n"
-    "終了状態: 0 書けた、1 番組表が読めないか書きこめない（何も変えません）、\n"
-    "2 使い方の誤り。\n";
+    "終了状態: 0 書けた、1 番組表や今の時間割が読めないか、書きこめない\n"
+    "（何も変えません）、2 使い方の誤り。\n";
 
 inline constexpr std::string_view usage_hint =
     "使い方: kiro-import [オプション] 番組表 [フォルダ]（詳しくは kiro-import --help）\n";
