@@ -181,6 +181,10 @@ TEST(ImportRun, KeepsEveryLineWithoutTheMark) {
     EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn"), c.want_chn);
     EXPECT_EQ(read_bytes(folder.prefix() + "kiro.prg"), c.want_prg);
     EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+    // A pair without a single mark is likely an older import's: the way to hand it over is said.
+    const bool marked = (c.chn + c.prg).find("#kiro-import") != std::string::npos;
+    EXPECT_EQ(r.err.find("一度 --replace を付けて取りこみなおしてください。") == std::string::npos, marked)
+        << r.err;
     // The pair replaced is the ~ pair, as ever.
     EXPECT_EQ(read_bytes(folder.prefix() + "kiro.prg~"), c.prg);
   }

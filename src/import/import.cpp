@@ -296,6 +296,9 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
       say(err, std::string(import_text::written_as_utf8_before) + name +
                    std::string(given.utf8 ? import_text::set_kept_sjis : import_text::set_kept_utf8));
 
+  // A pair an import wrote before it marked its lines is all kept: say once how to hand it over.
+  if (existing.kept_lines != 0 && kept.channels.marked.empty() && kept.programmes.marked.empty())
+    say(err, std::string(import_text::written_as_utf8_before) + std::string(import_text::no_mark_yet));
   std::string summary = std::string(import_text::summary_channels) +
                         std::to_string(table.channels.size()) +
                         std::string(import_text::summary_read) +

@@ -141,6 +141,10 @@ inline constexpr std::string_view set_kept_sjis =
 inline constexpr std::string_view set_kept_utf8 =
     " は印のない行が UTF-8 なので、その行を変えないよう UTF-8 のまま書きました"
     "（--replace なら全部を Shift_JIS で書きなおします）。\n";
+inline constexpr std::string_view no_mark_yet =
+    "前の kiro.chn と kiro.prg には印 #kiro-import のある行がないので、どの行も手で書いた行と"
+    "見て残しました。前の kiro-import が書いた行なら、一度 --replace を付けて取りこみなおして"
+    "ください。\n";
 inline constexpr std::string_view kept_unreadable =
     "kiro が読めない行です。印のない行はそのまま残すので、このままでは書けません"
     "（kiro-check で確かめて直すか、--replace で全部を書きなおします）";
