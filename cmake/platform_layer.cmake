@@ -4,7 +4,8 @@ if(NOT BUILD_TESTING)
   return()
 endif()
 
-target_sources(kiro_tests PRIVATE tests/support_${kiro_platform}.cpp tests/encoding_parity_test.cpp)
+target_sources(kiro_tests PRIVATE tests/support_${kiro_platform}.cpp tests/encoding_parity_test.cpp
+  tests/text_file_${kiro_platform}_test.cpp)
 
 # Converts standard input to standard output through the platform's own
 # conversion, so the Windows one can be held against iconv's on any bytes.
@@ -17,7 +18,6 @@ endif()
 
 target_sources(kiro_tests PRIVATE
   tests/program_path_win32_test.cpp
-  tests/text_file_win32_test.cpp
   tests/console_win32_test.cpp)
 
 # kiro.exe runs on its own: the only DLLs it loads are the system's.

@@ -219,6 +219,36 @@ TEST(Check, FullWidthFormsAnInputMethodLeavesAreNamedAtTheirColumn) {
   }
 }
 
+// Lines with bytes no UTF-8 text can hold: a lead byte without its trail, and
+// control characters in a title or a name.
+TEST(Check, ByteThatIsNoCharacterCountsOneColumnAndShowsAsGeta) {
+  const std::string news = sjis("ニュース");
+  const struct {
+    std::string chn, prg;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // The lead byte 0x81 before a space is a character of its own: the
+      // times stand in column 14.
+      {sjis_file(good_channels), "x\x81 1 ooooo-- 19:00-19:54\r\n;END\r\n",
+       {"kiro.prg:1:14: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」"}},
+      // Before a control character it is 〓, not a pair with its ^.
+      {sjis_file(good_channels), news + " 1 ooooo-- 19:00\x81\x1b-19:54:00\r\n;END\r\n",
+       {"kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00〓^[-19:54:00」"}},
+      {sjis_file(good_channels), news + "\x81 1 ooooo-- 19:00-19:54\r\n;END\r\n",
+       {"kiro.prg:1:17: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」"}},
+      // A control character in a title or a name reaches the terminal as it is.
+      {sjis("1 総") + "\x1b" + sjis("合\r\n;END\r\n"), sjis_file(good_programmes),
+       {"kiro.chn:1:4: 警告: 制御文字があります。そのまま端末に送られるので、一覧の表示が乱れることがあります: 「^[」"}},
+      {sjis_file(good_channels), sjis("ニュ") + "\x07" + sjis("ース 1 ooooo-- 19:00:00-19:54:00\r\n;END\r\n"),
+       {"kiro.prg:1:3: 警告: 制御文字があります。そのまま端末に送られるので、一覧の表示が乱れることがあります: 「^G」"}},
+  };
+  for (const auto& c : cases) {
+    const report r = check_files(c.chn, c.prg);
+    SCOPED_TRACE(r.lines.empty() ? "" : r.lines.back());
+    EXPECT_EQ(diagnostics(r), c.expected);
+  }
+}
+
 TEST(Check, SaysWhichFolderAndSumsUp) {
   const report r = check_files(sjis_file({"1 総合", "1 教育", ";END"}),
                                sjis_file({"ニュース 1 ooooo 19:00-19:54", ";END"}));
@@ -241,6 +271,18 @@ TEST(Check, FilesThatDoNotOpenAreErrorsOfTheFile) {
                                 "kiro.chn: エラー: ファイルを開けません（ないか、フォルダです）",
                                 "kiro.prg: エラー: ファイルを開けません（ないか、フォルダです）"}));
   EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, AFileTheUserMayNotReadIsSaidSoNotMissing) {
+  temp_dir dir;
+  dir.write("kiro.chn", sjis_file(good_channels));
+  if (!make_unreadable(dir.prefix() + "kiro.prg")) GTEST_SKIP() << "no file here refuses reading";
+  string_sink out;
+  EXPECT_EQ(check_folder(dir.prefix(), out), 1);
+  EXPECT_NE(cp932_to_utf8(out.text).find(
+                "kiro.prg: エラー: ファイルを読む許可がありません（ファイルの持ち主と読みこみの許可を確かめてください）\n"),
+            std::string::npos)
+      << cp932_to_utf8(out.text);
 }
 
 TEST(Check, PastTheCapItCountsWhatItDoesNotShow) {
@@ -299,6 +341,28 @@ TEST(Check, ArgumentsGiveTheirStatus) {
     EXPECT_NE(out_text.find(c.out_has), std::string::npos) << out_text;
     EXPECT_NE(err_text.find(c.err_has), std::string::npos) << err_text;
     EXPECT_EQ(c.status == 2 ? out_text : err_text, "");
+  }
+}
+
+// Takes everything and keeps nothing, like a full disk.
+struct failing_sink final : output_sink {
+  void write(std::string_view) override {}
+  bool flush() override { return false; }
+};
+
+TEST(Check, AReportThatCannotBeWrittenIsSaidOnStandardError) {
+  temp_dir dir;
+  dir.write("kiro.chn", sjis_file(good_channels));
+  dir.write("kiro.prg", sjis_file(good_programmes));
+  const std::string folder = dir.path();
+  for (const std::string& argument : {folder, std::string("--help"), std::string("--version")}) {
+    SCOPED_TRACE(argument);
+    const char* argv[] = {"kiro-check", argument.c_str()};
+    failing_sink out;
+    string_sink err;
+    EXPECT_EQ(run_check(2, argv, out, err), 1);
+    EXPECT_EQ(cp932_to_utf8(err.text),
+              "kiro-check: 結果を書き出せません（標準出力が閉じているか、ディスクがいっぱいです）\n");
   }
 }
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "e2e_support.h"
-#include "platform/text_file.h"
-#include "schedule/list_file.h"
+#include "worst_case.h"
 
 namespace fs = std::filesystem;
 
@@ -102,33 +102,122 @@ TEST(Limits, NoConverterForAUtf8FileIsItsReadError) {
   EXPECT_EQ(result.err, sjis(prg_read));
 }
 
-TEST(Limits, AMappedFileCutShortUnderTheProgramEndsItWithItsMessage) {
-  temp_dir dir;
-  dir.write("kiro.prg", std::string(1 << 20, 'A'));
-  int error_pipe[2];
-  ASSERT_EQ(::pipe(error_pipe), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(error_pipe[1], STDERR_FILENO);
-    const file_data data = read_file_data(dir.prefix() + "kiro.prg", max_list_bytes,
-                                          [](std::string_view) { return std::string_view::npos; });
-    if (data.status != file_status::ok || data.bytes.size() != (1u << 20)) ::_exit(3);
-    set_lost_data_message("lost\n");
-    // Another program empties the file while its bytes are still to be read.
-    if (::truncate((dir.prefix() + "kiro.prg").c_str(), 0) != 0) ::_exit(4);
-    volatile char last = data.bytes[data.bytes.size() - 1];
-    static_cast<void>(last);
-    ::_exit(0);  // the bytes were still there: a copy, not a mapping
+// A data file cut short by another program while the listing is written (an
+// editor saving over it): the listing still reads titles and names from both
+// files, and the message is that of the file whose bytes went.
+TEST(Limits, AFileCutShortDuringTheListingGivesThatFilesMessage) {
+  std::string prg;
+  for (int i = 0; i < 30000; ++i)
+    prg += sjis("番組") + std::to_string(i) + " 1 ooooooo 00:00:00-23:59:59\r\n";
+  const struct {
+    const char* cut;
+    std::string message;
+  } cases[] = {
+      {"kiro.prg", "KIRO.DATを正しく読みこめません。\n"},
+      {"kiro.chn", "KIRO.CHNを正しく読みこめません。\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    installed kiro;
+    kiro.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+    kiro.put("kiro.prg", prg + ";END\r\n");
+    temp_dir capture;
+    const std::string err_path = capture.prefix() + "err";
+    int out_pipe[2];
+    ASSERT_EQ(::pipe(out_pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err_fd < 0 || ::chdir(kiro.folder().c_str()) != 0) ::_exit(126);
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+      ::dup2(err_fd, STDERR_FILENO);
+      ::close(out_pipe[0]);
+      std::vector<std::string> env = {"LC_ALL=C", "TZ=UTC"};
+      for (const std::string& option : sanitizer_env()) env.push_back(option);
+      std::vector<char*> envp;
+      for (std::string& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      char* argv[] = {kiro.program.data(), nullptr};
+      ::execve(kiro.program.c_str(), argv, envp.data());
+      ::_exit(127);
+    }
+    ::close(out_pipe[1]);
+    // Once the listing has begun, the program waits on the full pipe with
+    // most of its lines still to come; then the file is cut short.
+    std::string out;
+    char chunk[4096];
+    while (out.find("\x1b[0m\n") == std::string::npos) {
+      const ssize_t got = ::read(out_pipe[0], chunk, sizeof chunk);
+      if (got <= 0) break;
+      out.append(chunk, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(::truncate((kiro.folder() + "/" + c.cut).c_str(), 0), 0);
+    for (ssize_t got; (got = ::read(out_pipe[0], chunk, sizeof chunk)) > 0;)
+      out.append(chunk, static_cast<std::size_t>(got));
+    ::close(out_pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_bytes(err_path), sjis(c.message));
+    EXPECT_EQ(out.compare(0, expected_banner().size(), expected_banner()), 0);
+    EXPECT_LT(out.size(), 30000u * 80);  // the listing stopped short
   }
-  ::close(error_pipe[1]);
-  char said[64] = {};
-  const ssize_t got = ::read(error_pipe[0], said, sizeof said - 1);
-  ::close(error_pipe[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(std::string(said, got > 0 ? static_cast<std::size_t>(got) : 0), "lost\n");
+}
+
+// However little memory there is, a run ends in a listing or one message and
+// status 1, never an abort: the consoles and their conversion are set up
+// inside the guard, and the message of a failure is ready before anything can
+// fail. Each limit stops the run at another point, the start included.
+TEST(Limits, NoMemoryAnywhereIsAMessageAndStatusOne) {
+  if (sanitized_build) GTEST_SKIP() << "a sanitized program needs address space beyond any limit";
+  const std::vector<std::string> kiro_messages = {
+      "KIRO.CHNを正しく読みこめません。\n", "KIRO.DATを正しく読みこめません。\n",
+      "標準出力に書きこめません。\n"};
+  const std::vector<std::string> check_messages = {
+      "kiro-check: 文字コードを変換できないか、メモリが足りないため、確かめられません。\n"};
+  installed kiro;
+  fs::copy_file(KIRO_CHECK_BINARY, kiro.folder() + "/kiro-check");
+  const worst_case_files files = make_worst_case();
+  kiro.put("kiro.chn", files.channels);
+  kiro.put("kiro.prg", files.programmes);
+  const struct {
+    const char* program;
+    const std::vector<std::string>* messages;
+  } programs[] = {{"kiro", &kiro_messages}, {"kiro-check", &check_messages}};
+  for (const auto& p : programs) {
+    for (const char* locale : {"C", "C.UTF-8"}) {
+      int failures = 0, listings = 0;
+      for (std::size_t kib = 1024; kib <= 24 * 1024; kib += 512) {
+        SCOPED_TRACE(std::string(p.program) + " " + locale + " " + std::to_string(kib) + " KiB");
+        launch how{kiro.folder() + "/" + p.program, {}, kiro.folder()};
+        how.env = {std::string("LC_ALL=") + locale, "TZ=UTC"};
+        how.env_alone = true;
+        how.memory_limit = kib * 1024;
+        const outcome result = run_program(how);
+        if (result.status == 127 && result.out.empty()) continue;  // the system could not start it
+        ASSERT_TRUE(result.status == 0 || result.status == 1)
+            << "status " << result.status << "\n" << result.err;
+        if (result.status == 0) {
+          ++listings;
+          continue;
+        }
+        ++failures;
+        // One message, in the terminal's set, or as Shift_JIS when even the
+        // conversion could not be had.
+        bool known = false;
+        for (const std::string& message : *p.messages)
+          known = known || result.err == sjis(message) || result.err == message;
+        // kiro-check may still report a file it had no memory to read.
+        const std::string unreadable = "kiro はこの時間割を読めません。\n";
+        known = known || (result.err.empty() && (result.out.ends_with(sjis(unreadable)) ||
+                                                 result.out.ends_with(unreadable)));
+        EXPECT_TRUE(known) << result.err;
+      }
+      EXPECT_GT(failures, 0) << p.program << " " << locale;
+      EXPECT_GT(listings, 0) << p.program << " " << locale;
+    }
+  }
 }
 
 }  // namespace

@@ -162,6 +162,55 @@ TEST(Terminal, WhatDoesNotConvertShowsAsGetaInItsColumns) {
   EXPECT_NE(latin.out.find("\n???26/12/18(?) 19:30:00\n"), std::string::npos) << latin.out;
 }
 
+// A locale of this machine that is installed, or nothing.
+bool installed_locale(const char* name) {
+  const locale_t loaded = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
+  if (loaded == static_cast<locale_t>(nullptr)) return false;
+  ::freelocale(loaded);
+  return true;
+}
+
+// Characters that take other columns on the terminal than their Shift_JIS
+// bytes: each counts the columns it is shown in, and a field never passes
+// its width, so the parenthesis after it stays in column 41.
+TEST(Terminal, EachCharacterCountsTheColumnsItIsShownIn) {
+  std::string geta20;
+  for (int i = 0; i < 20; ++i) geta20 += "〓";
+  const struct {
+    const char* what;
+    const char* locale;
+    std::string title;    // Shift_JIS
+    std::string shown;    // the field's characters, as the terminal gets them
+    std::size_t columns;  // that they take
+  } cases[] = {
+      // 〓 takes two columns for one byte: twenty of them fill the field.
+      {"bytes that are no character", "C.UTF-8", std::string(40, '\xfd'), geta20, 40},
+      {"one such byte after 39 letters", "C.UTF-8", std::string(39, 'a') + "\xfd",
+       std::string(39, 'a'), 39},
+      // 髙 﨑 are three bytes of EUC-JP's JIS X 0212 form, two columns each.
+      {"IBM kanji on EUC-JP", "ja_JP.eucJP", sjis("髙﨑") + "x",
+       iconv_from_cp932(sjis("髙﨑") + "x", "EUC-JP-MS"), 5},
+      // A set without kanji shows each as one '?'.
+      {"kanji on a Latin set not installed", "en_US.ISO-8859-1", sjis("ニュース"), "????", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.locale) == "ja_JP.eucJP" && !installed_locale(c.locale)) {
+      ADD_FAILURE() << "the ja_JP.eucJP locale is missing: tests/run generates it";
+      continue;
+    }
+    installed kiro;
+    kiro.put("kiro.chn", sjis_file({"1 Sports", ";END"}));
+    kiro.put("kiro.prg", c.title + " 1 ooooo-- 19:00:00-19:54:00\r\n;END\r\n");
+    const outcome result = run_with(kiro, {std::string("LC_ALL=") + c.locale});
+    EXPECT_EQ(result.status, 0);
+    const std::string& shown = c.shown;
+    const std::string line = shown + std::string(40 - c.columns, ' ') +
+                             "(Sports      )19:00:00-19:54:00\x1b[41m00:24:00\x1b[0m\n";
+    EXPECT_NE(result.out.find("\n" + line), std::string::npos) << result.out;
+  }
+}
+
 // Titles and names whose characters take two bytes in Shift_JIS but one column
 // on a UTF-8 terminal, beside ones that take two there too; with the columns
 // each takes under C.UTF-8.

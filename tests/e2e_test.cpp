@@ -57,28 +57,11 @@ TEST(EndToEnd, FindsItsFilesBesideItselfFromElsewhere) {
 }
 
 TEST(EndToEnd, FailuresGiveTheBannerTheirMessageAndStatusOne) {
-  const std::string good_chn = sjis_file({"1 総合", ";END"});
-  const std::string good_prg = sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"});
-  const struct {
-    const char* what;
-    std::string chn, prg;  // "-": missing
-    std::string message;
-  } cases[] = {
-      {"channel list missing", "-", good_prg, "KIRO.CHNをオープンできません。\n"},
-      {"both missing", "-", "-", "KIRO.CHNをオープンできません。\n"},
-      {"programme list missing", good_chn, "-", "KIRO.DATをオープンできません。\n"},
-      {"channel line without a name", sjis_file({"1 総合", "5", ";END"}), good_prg,
-       "KIRO.CHNを正しく読みこめません。\n"},
-      {"programme time without seconds", good_chn,
-       sjis_file({"ニュース 1 ooooo-- 19:00-19:54", ";END"}), "KIRO.DATを正しく読みこめません。\n"},
-      {"channel number over 16 bits", sjis_file({"40000 総合", ";END"}), good_prg,
-       "KIRO.CHNを正しく読みこめません。\n"},
-  };
-  for (const auto& c : cases) {
+  for (const failure_case& c : failure_cases()) {
     SCOPED_TRACE(c.what);
     installed kiro;
-    if (c.chn != "-") kiro.put("kiro.chn", c.chn);
-    if (c.prg != "-") kiro.put("kiro.prg", c.prg);
+    if (c.chn) kiro.put("kiro.chn", *c.chn);
+    if (c.prg) kiro.put("kiro.prg", *c.prg);
     const outcome result = kiro.run();
     EXPECT_EQ(result.out, expected_banner());
     EXPECT_EQ(result.err, sjis(c.message));

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The README's first command, as written there, on a copy of the source where
-# CMake finds no GoogleTest, expat or zlib: it builds the programs and the sample week beside
-# them, not a test, and shows the listing. Asking for the tests there fails
-# plainly, naming what is missing.
+# CMake finds no GoogleTest, expat, zlib or nlohmann-json: it builds the programs
+# and the sample week beside them, not a test, and shows the listing. Asking
+# for the tests there fails plainly, naming what is missing.
 #   tests/first_command.sh SOURCE_DIR VERSION
 set -euo pipefail
 source=$1 version=$2
@@ -23,13 +23,14 @@ git -C "$source" ls-files -z --cached --others --exclude-standard |
   (cd "$source" && xargs -0 cp --parents -t "$work/source")
 
 # cmake as the user has it, except that it can find no GoogleTest, nor the
-# libraries kiro-import alone needs.
+# libraries kiro-import and kiro-next alone need.
 real_cmake=$(command -v cmake)
 cat >"$work/bin/cmake" <<SHIM
 #!/bin/sh
 case "\$1" in
   -S | -B) exec '$real_cmake' -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \\
-    -DCMAKE_DISABLE_FIND_PACKAGE_EXPAT=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON "\$@" ;;
+    -DCMAKE_DISABLE_FIND_PACKAGE_EXPAT=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON \\
+    -DKIRO_NLOHMANN_JSON_DIR=/nonexistent "\$@" ;;
 esac
 exec '$real_cmake' "\$@"
 SHIM
@@ -49,6 +50,7 @@ expect_text "$work/out" "$(sjis '現在：')" "the first command"
 cmp build/kiro.chn data/kiro.chn && cmp build/kiro.prg data/kiro.prg ||
   fail "the sample week is not beside build/kiro"
 grep -q '^BUILD_TESTING:BOOL=OFF$' build/CMakeCache.txt || fail "the first build has the tests on"
+[ ! -e build/kiro-next ] || fail "the first command built kiro-next without nlohmann-json"
 for test_program in kiro_tests kiro_e2e kiro_convert; do
   [ ! -e "build/$test_program" ] || fail "the first command built the test program $test_program"
 done
@@ -58,4 +60,4 @@ status=0
 cmake -S . -B build-tests -DBUILD_TESTING=ON >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -ne 0 ] || fail "configuring the tests without GoogleTest succeeded"
 expect_text "$work/err" "The tests need GoogleTest, which is missing" "configuring the tests"
-echo "ok: the first command, without GoogleTest, expat or zlib"
+echo "ok: the first command, without GoogleTest, expat, zlib or nlohmann-json"

@@ -1,10 +1,12 @@
 // Tests of kiro-import's files on the system: the lock, the read-back, the swap and its undoing, the signals.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -61,6 +63,7 @@ TEST(ImportFiles, AFailedStepUndoesTheStepsBefore) {
   EXPECT_EQ(files_in(folder.path()), 3u);  // a, b~ and c: no temporary left
 }
 
+#ifndef _WIN32  // Ctrl+C on Windows needs a console of its own
 TEST(ImportFiles, TerminationSignalsRemoveTheTemporaries) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
@@ -79,6 +82,8 @@ TEST(ImportFiles, TerminationSignalsRemoveTheTemporaries) {
     EXPECT_EQ(files_in(folder.path()), 0u);
   }
 }
+
+#endif
 
 }  // namespace
 

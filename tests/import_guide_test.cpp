@@ -3,7 +3,21 @@
 
 #include "import/guide.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+// Wine's own XmlLite, which lacks ISO-8859-1 (Windows' has it).
+bool xmllite_of_wine() {
+#ifdef _WIN32
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
 
 constexpr std::time_t utc_2026_12_14_10_00 = 1797242400;  // Monday 10:00:00 UTC
 
@@ -135,7 +149,16 @@ TEST(GuideReader, NamesWhereTheXmlGoesWrong) {
     const auto problem = reader.feed(c.text, true);
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->line, c.line);
+#ifdef _WIN32
+    // XmlLite may stop at another column of the same token than expat.
+    std::string_view line = c.text;
+    for (unsigned long i = 1; i < c.line; ++i) line.remove_prefix(line.find('\n') + 1);
+    line = line.substr(0, line.find('\n'));
+    EXPECT_GE(problem->column, 1u);
+    EXPECT_LE(problem->column, line.size() + 1);
+#else
     EXPECT_EQ(problem->column, c.column);
+#endif
     EXPECT_EQ(problem->not_xmltv, c.not_xmltv);
     EXPECT_FALSE(problem->what.empty());
   }
@@ -152,6 +175,7 @@ TEST(GuideReader, ReadsTheEncodingsTheParserKnows) {
   utf16 += std::string("\xe9\0", 2);
   for (const char c : std::string("</title></programme></tv>")) utf16 += std::string{c, '\0'};
   for (const auto& text : {latin1, utf16}) {
+    if (text == latin1 && xmllite_of_wine()) continue;
     const guide read = read_all(text);
     ASSERT_EQ(read.programmes.size(), 1u);
     EXPECT_EQ(read.programmes[0].title, "Caf\xc3\xa9");

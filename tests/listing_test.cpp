@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/shift_jis.h"
 #include "support.h"
 
 namespace {
@@ -178,8 +179,7 @@ TEST(Field, PadsOrCutsWithoutSplittingACharacter) {
 std::size_t whole_characters_within(const std::string& text, std::size_t width) {
   std::size_t kept = 0;
   while (kept < text.size()) {
-    const unsigned char byte = static_cast<unsigned char>(text[kept]);
-    const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+    const bool lead = is_sjis_lead(static_cast<unsigned char>(text[kept]));
     const std::size_t next = kept + (lead && kept + 1 < text.size() ? 2 : 1);
     if (next > width) break;
     kept = next;
@@ -257,10 +257,11 @@ TEST(Field, ConvertedFieldIsEachKeptCharacterConvertedThenPaddedToItsColumns) {
                         '\x81', '\x9f', '\x43', 'A',    '\xb1', '\x20', '\x7f'};
   std::uint32_t random = 11;
   std::unique_ptr<mixed_charset> charset;
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 40000; ++round) {
     // A fresh set every few rounds, so glyphs are made in the middle of runs
-    // too; half of them with usual glyphs of four bytes, half of five.
-    if (round % 16 == 0) charset = std::make_unique<mixed_charset>(round % 32 == 0 ? 4 : 5);
+    // too; its usual glyphs of two bytes (as EUC-JP has them), three (UTF-8),
+    // four or five.
+    if (round % 16 == 0) charset = std::make_unique<mixed_charset>(2 + round / 16 % 4);
     const std::string text = random_text(random, round % 50, bytes);
     for (const std::size_t width : {std::size_t{12}, std::size_t{40}}) {
       const std::string kept = text.substr(0, whole_characters_within(text, width));
@@ -268,17 +269,15 @@ TEST(Field, ConvertedFieldIsEachKeptCharacterConvertedThenPaddedToItsColumns) {
       std::size_t columns = 0;
       for (std::size_t at = 0; at < kept.size();) {
         // A lead byte and a trail byte are a pair; any other byte stands alone.
-        const auto lead = static_cast<unsigned char>(kept[at]);
-        const auto next = static_cast<unsigned char>(at + 1 < kept.size() ? kept[at + 1] : 0);
-        const bool pair = ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) &&
-                          ((next >= 0x40 && next <= 0x7e) || (next >= 0x80 && next <= 0xfc));
-        const std::size_t length = pair ? 2 : 1;
+        const std::size_t length = sjis_char_length(std::string_view(kept).substr(at));
         const terminal_charset::glyph shown = charset->glyph_of(kept.substr(at, length));
+        // What would pass the field's width is left out, and all after it.
+        if (columns + shown.columns > width) break;
         expected.append(shown.bytes, shown.size);
         columns += shown.columns;
         at += length;
       }
-      if (columns < width) expected.append(width - columns, ' ');
+      expected.append(width - columns, ' ');
       std::string out;
       append_field(out, text, width, charset.get());
       ASSERT_EQ(out, expected) << round;

@@ -71,10 +71,38 @@ check_program() {
       expect_status "$out" 0 "kiro-check --version"
       expect_text "$out.out" "$version" "kiro-check --version"
       ;;
+    kiro-next)
+      # The timetable beside it: one line, and JSON that reads.
+      run_program "$out" "$@"
+      expect_status "$out" 0 "kiro-next"
+      [ -s "$out.out" ] || fail "kiro-next wrote no line"
+      [ ! -s "$out.err" ] || fail "kiro-next wrote to standard error: $(cat "$out.err")"
+      run_program "$out" "$@" --json
+      expect_status "$out" 0 "kiro-next --json"
+      expect_text "$out.out" '"class":"' "kiro-next --json"
+      expect_text "$out.out" '"programmes":[' "kiro-next --json"
+      run_program "$out" "$@" --version
+      expect_status "$out" 0 "kiro-next --version"
+      expect_text "$out.out" "kiro-next $version" "kiro-next --version"
+      ;;
     kiro-import)
       run_program "$out" "$@" --version
       expect_status "$out" 0 "kiro-import --version"
       expect_text "$out.out" "$version" "kiro-import --version"
+      ;;
+    kiro-ics)
+      # The timetable beside it as a calendar, UTF-8 whatever the terminal's set.
+      run_program "$out" "$@" --from 2026-12-18 --alarm 5
+      expect_status "$out" 0 "kiro-ics on the examples"
+      # (grep takes each line of a pattern as a pattern of its own: CR, then no LF.)
+      expect_text "$out.out" $'BEGIN:VCALENDAR\r' "kiro-ics's calendar"
+      expect_text "$out.out" $'SUMMARY:\xe3\x83\x8b\xe3\x83\xa5\xe3\x83\xbc\xe3\x82\xb9\r' \
+        "kiro-ics's calendar in UTF-8"
+      expect_text "$out.out" "PRODID:-//kiro//kiro-ics $version//JA" "kiro-ics's calendar"
+      [ ! -s "$out.err" ] || fail "kiro-ics wrote to standard error: $(cat "$out.err")"
+      run_program "$out" "$@" --version
+      expect_status "$out" 0 "kiro-ics --version"
+      expect_text "$out.out" "kiro-ics $version" "kiro-ics --version"
       ;;
     *)
       fail "the package holds $name, which tests/package_programs.sh has no case for"

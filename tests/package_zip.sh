@@ -59,4 +59,16 @@ cd "$work"
 for program in "${programs[@]}"; do
   check_program "$program" "$version" "$wine_run" "$unzipped/$program.exe"
 done
+# kiro-import.exe from the zip, given no folder, writes beside itself (no kiro.exe
+# is on PATH), keeping the sample pair as the ~ pair.
+if [[ " ${programs[*]} " == *" kiro-import "* ]]; then
+  cp "$source/tests/data/import/week.xml" "$work/guide.xml"
+  TZ=JST-9 "$wine_run" "$unzipped/kiro-import.exe" --from 2026-12-14 guide.xml \
+    >"$work/import.out" 2>"$work/import.err" </dev/null ||
+    fail "kiro-import.exe from the zip: $(iconv -f CP932 -t UTF-8 "$work/import.err")"
+  cmp -s "$unzipped/kiro.prg~" "$source/data/kiro.prg" ||
+    fail "kiro-import.exe did not keep the sample kiro.prg as kiro.prg~ beside itself"
+  grep -qaF "$(sjis 'ニュース')" "$unzipped/kiro.prg" || fail "kiro-import.exe wrote no week beside itself"
+  echo "ok: kiro-import.exe wrote beside itself"
+fi
 echo "ok: $zip"

@@ -40,22 +40,7 @@ TEST(Run, ListsTheFilesBesideTheProgram) {
 }
 
 TEST(Run, EachFailureWritesItsMessageAfterTheBannerAndExitsOne) {
-  const std::string good_chn = sjis_file({"1 総合", ";END"});
-  const std::string good_prg = sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"});
-  const std::string blank_line = sjis_file({"", ";END"});
-  const struct {
-    const char* what;
-    const std::string* chn;  // nullptr: the file is missing
-    const std::string* prg;
-    std::string message;
-  } cases[] = {
-      {"both missing", nullptr, nullptr, "KIRO.CHNをオープンできません。\n"},
-      {"channel list missing", nullptr, &good_prg, "KIRO.CHNをオープンできません。\n"},
-      {"programme list missing", &good_chn, nullptr, "KIRO.DATをオープンできません。\n"},
-      {"channel list malformed", &blank_line, &good_prg, "KIRO.CHNを正しく読みこめません。\n"},
-      {"programme list malformed", &good_chn, &blank_line, "KIRO.DATを正しく読みこめません。\n"},
-  };
-  for (const auto& c : cases) {
+  for (const failure_case& c : failure_cases()) {
     SCOPED_TRACE(c.what);
     temp_dir dir;
     if (c.chn) dir.write("kiro.chn", *c.chn);

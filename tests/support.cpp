@@ -75,3 +75,23 @@ std::string expected_banner() {
   return "\n" + rule + std::string(19, ' ') + sjis("テレビ番組スケジューラ KIRO.EXE Ver 0.13\n") +
          std::string(15, ' ') + sjis("Copyright (C) 1995-2026 kiro 開発チーム\n") + rule + "\n";
 }
+
+std::vector<failure_case> failure_cases() {
+  const std::string good_chn = sjis_file({"1 総合", ";END"});
+  const std::string good_prg = sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"});
+  const std::string chn_open = "KIRO.CHNをオープンできません。\n";
+  const std::string chn_read = "KIRO.CHNを正しく読みこめません。\n";
+  const std::string prg_open = "KIRO.DATをオープンできません。\n";
+  const std::string prg_read = "KIRO.DATを正しく読みこめません。\n";
+  return {
+      {"channel list missing", std::nullopt, good_prg, chn_open},
+      {"both missing", std::nullopt, std::nullopt, chn_open},
+      {"programme list missing", good_chn, std::nullopt, prg_open},
+      {"channel list blank line", sjis_file({"", ";END"}), good_prg, chn_read},
+      {"programme list blank line", good_chn, sjis_file({"", ";END"}), prg_read},
+      {"channel line without a name", sjis_file({"1 総合", "5", ";END"}), good_prg, chn_read},
+      {"programme time without seconds", good_chn,
+       sjis_file({"ニュース 1 ooooo-- 19:00-19:54", ";END"}), prg_read},
+      {"channel number over 16 bits", sjis_file({"40000 総合", ";END"}), good_prg, chn_read},
+  };
+}

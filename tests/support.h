@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -59,6 +60,9 @@ std::filesystem::path file_system_path(const std::string& path);
 std::string make_scratch_folder();
 // The folder of the running executable with its separator, as data_directory gives it.
 std::string running_program_folder();
+// Makes the file at `path` one that opening for reading refuses as access
+// denied; false where that cannot be had.
+bool make_unreadable(const std::string& path);
 
 // The bytes of a file, or "" if it does not open.
 std::string read_bytes(const std::string& path);
@@ -72,6 +76,16 @@ std::string expected_banner();
 
 // A programme table of these lines (UTF-8 here), with the end marker added.
 programme_table programmes_of(std::initializer_list<std::string_view> lines);
+
+// A pair of data files that ends a run in one of its failures, and the
+// message it gives (UTF-8 here): the table both the run's tests and the real
+// program's hold to.
+struct failure_case {
+  const char* what;
+  std::optional<std::string> chn, prg;  // nothing: the file is missing
+  std::string message;
+};
+std::vector<failure_case> failure_cases();
 
 // The code of the first error in a loaded list, or nothing when it has none.
 template <class Table>

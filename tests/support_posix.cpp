@@ -1,6 +1,9 @@
 // Test helpers - the parts that touch a POSIX system.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -14,4 +17,16 @@ std::string make_scratch_folder() {
 
 std::string running_program_folder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+}
+
+bool make_unreadable(const std::string& path) {
+  const auto refused = [&path] {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) ::close(fd);
+    return fd < 0 && errno == EACCES;
+  };
+  if (::chmod(path.c_str(), 0) == 0 && refused()) return true;
+  // Root reads any file of its own; a write-only setting of the kernel's it may not.
+  ::unlink(path.c_str());
+  return ::symlink("/proc/sys/vm/drop_caches", path.c_str()) == 0 && refused();
 }

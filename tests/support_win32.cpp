@@ -37,3 +37,6 @@ std::string running_program_folder() {
   const std::wstring self(path, length);
   return utf8_of(self.substr(0, self.find_last_of(L"\\/") + 1));
 }
+
+// Access control lists are left alone: the tests that need a refused file skip.
+bool make_unreadable(const std::string&) { return false; }

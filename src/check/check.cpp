@@ -2,6 +2,7 @@
 #include "check/check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -72,12 +73,19 @@ bool is_option(std::string_view argument) {
 
 }  // namespace
 
-int check_folder(const std::string& folder, output_sink& out) {
+int check_folder(const std::string& folder, output_sink& out, output_sink* err) {
   const std::string shown_folder = shown_path(folder);
   out.write(sjis_of(folder_label()) + shown_folder + '\n');
   const std::string chn_name = shown_folder + "kiro.chn", prg_name = shown_folder + "kiro.prg";
+  // A file cut short under the check, as it reads it, ends it with a word of that file.
+  const auto before_reading = [err](const std::string& name) {
+    if (err == nullptr) return;
+    set_lost_data_message(
+        as_sent(*err, "kiro-check: " + name + ": " + sjis_of(file_cut_short_text()) + '\n'));
+  };
 
   // Read as kiro reads them: the same loaders, every error kept.
+  before_reading(chn_name);
   const list_text chn_text = read_list_text(folder + "kiro.chn");
   const auto channels = parse_channels(chn_text, report_mode::all_errors);
   const file_report chn = report_of(list_kind::channels, chn_text.text, channels.lines,
@@ -85,6 +93,7 @@ int check_folder(const std::string& folder, output_sink& out) {
   write_report(chn_name, chn, out);
 
   const bool channels_loaded = !channels.problems.has_error();
+  before_reading(prg_name);
   const list_text prg_text = read_list_text(folder + "kiro.prg");
   const auto programmes = parse_programmes(prg_text, report_mode::all_errors);
   const file_report prg = report_of(
@@ -100,8 +109,43 @@ int check_folder(const std::string& folder, output_sink& out) {
   return errors == 0 ? 0 : 1;
 }
 
+namespace {
+
+// The message for a check that could not be made, as `err` takes it: made
+// before anything can fail, so that writing it allocates nothing.
+class failed_message {
+ public:
+  void prepare(output_sink& err) {
+    const std::string shown = as_sent(err, check_failed_message());
+    if (shown.size() > sizeof text_) return;
+    std::memcpy(text_, shown.data(), shown.size());
+    size_ = shown.size();
+  }
+  // The Shift_JIS bytes as they are until it is prepared.
+  std::string_view text() const {
+    return size_ != 0 ? std::string_view(text_, size_) : check_failed_message();
+  }
+
+ private:
+  char text_[512];
+  std::size_t size_ = 0;
+};
+
+// The exit status of a run whose report is all in `out`: 1 with a word on
+// `err` when the report did not reach its reader, which is no check.
+int delivered(int status, output_sink& out, output_sink& err) {
+  if (out.flush()) return status;
+  err.write(sjis_of(report_lost_text()));
+  err.flush();
+  return 1;
+}
+
+}  // namespace
+
 int run_check(int argc, const char* const* argv, output_sink& out, output_sink& err) {
+  failed_message failed;
   try {
+    failed.prepare(err);
     std::optional<std::string> folder_given;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
@@ -110,10 +154,10 @@ int run_check(int argc, const char* const* argv, output_sink& out, output_sink& 
         options_done = true;
       } else if (!options_done && argument == "--help") {
         out.write(sjis_of(help_text()));
-        return out.flush() ? 0 : 1;
+        return delivered(0, out, err);
       } else if (!options_done && argument == "--version") {
         out.write(sjis_of(version_text()));
-        return out.flush() ? 0 : 1;
+        return delivered(0, out, err);
       } else if (const bool unknown = !options_done && is_option(argument); unknown || folder_given) {
         err.write(sjis_of(usage_error_text(!unknown)) + ": " +
                   quoted(shown_path(argument)) + '\n' + sjis_of(usage_text()));
@@ -130,14 +174,10 @@ int run_check(int argc, const char* const* argv, output_sink& out, output_sink& 
       err.flush();
       return 1;
     }
-    // A file cut short under the check, as it reads it, ends it with the same message.
-    set_lost_data_message(as_sent(err, check_failed_message()));
-    const int status = check_folder(*folder, out);
-    // A report that did not reach its reader is no check.
-    return out.flush() ? status : 1;
+    return delivered(check_folder(*folder, out, &err), out, err);
   } catch (...) {
     out.flush();
-    err.write(check_failed_message());
+    err.write_converted(failed.text());
     err.flush();
     return 1;
   }

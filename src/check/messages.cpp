@@ -57,6 +57,15 @@ std::string no_folder_text() {
   return "kiro-check: 確かめるフォルダが見つかりません。フォルダを書いてください\n";
 }
 
+std::string report_lost_text() {
+  return "kiro-check: 結果を書き出せません（標準出力が閉じているか、ディスクがいっぱいです）\n";
+}
+
+std::string file_cut_short_text() {
+  return "確かめる途中でファイルが短くなりました（ほかのプログラムが書きかえています）。"
+         "書き終わってから、もう一度確かめてください";
+}
+
 std::string_view check_failed_message() {
   // kiro-check: 文字コードを変換できないか、メモリが足りないため、確かめられません。
   return "kiro-check: "

@@ -20,6 +20,11 @@ std::string version_text();
 std::string usage_error_text(bool extra_argument);
 std::string usage_text();
 std::string no_folder_text();
+// The report did not reach standard output (closed, or a full disk).
+std::string report_lost_text();
+// A file was cut short while it was read, most likely by an editor saving
+// over it; the file's name and a colon go before it.
+std::string file_cut_short_text();
 
 // The message for a check that could not be made, in Shift_JIS already: it is
 // written when the conversion itself has failed.

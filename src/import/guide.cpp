@@ -1,13 +1,11 @@
-// kiro-import - the XMLTV reader, over expat's streaming parser.
+// kiro-import - the XMLTV reader, over the platform's streaming XML parser.
 #include "import/guide.h"
 
-#include <expat.h>
-
-#include <cstring>
 #include <unordered_map>
 
 #include "import/messages.h"
 #include "platform/calendar.h"
+#include "platform/xml_reader.h"
 
 namespace {
 
@@ -38,44 +36,51 @@ std::optional<long> parse_offset(std::string_view text) {
   return text[0] == '-' ? -seconds : seconds;
 }
 
-bool is_japanese(const char* lang) {
+bool is_japanese(const std::string_view* lang) {
   if (lang == nullptr) return false;
-  const std::string_view code(lang);
+  const std::string_view code = *lang;
   if (code.size() < 2 || (code[0] | 0x20) != 'j' || (code[1] | 0x20) != 'a') return false;
   return code.size() == 2 || code[2] == '-' || code[2] == '_';
 }
 
-const char* attribute(const XML_Char** attributes, const char* name) {
-  for (; *attributes != nullptr; attributes += 2)
-    if (std::strcmp(attributes[0], name) == 0) return attributes[1];
+// The value of the attribute `name`, or null when the element has none.
+const std::string_view* attribute(const std::vector<xml_attribute>& attributes,
+                                  std::string_view name) {
+  for (const auto& each : attributes)
+    if (each.name == name) return &each.value;
   return nullptr;
 }
 
+std::string value_or_empty(const std::string_view* value) {
+  return value != nullptr ? std::string(*value) : std::string();
+}
+
 // The parser's reason in Japanese, or nothing for one too rare to have words of ours.
-std::string_view reason_of(XML_Error code) {
+std::string_view reason_of(xml_fault fault) {
   namespace t = import_text;
-  switch (code) {
-    case XML_ERROR_NO_MEMORY: return t::xml_no_memory;
-    case XML_ERROR_SYNTAX: return t::xml_syntax;
-    case XML_ERROR_NO_ELEMENTS: return t::xml_no_elements;
-    case XML_ERROR_INVALID_TOKEN: return t::xml_invalid_token;
-    case XML_ERROR_UNCLOSED_TOKEN: return t::xml_unclosed_token;
-    case XML_ERROR_PARTIAL_CHAR: return t::xml_partial_char;
-    case XML_ERROR_TAG_MISMATCH: return t::xml_tag_mismatch;
-    case XML_ERROR_DUPLICATE_ATTRIBUTE: return t::xml_duplicate_attribute;
-    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: return t::xml_junk_after_root;
-    case XML_ERROR_UNDEFINED_ENTITY: return t::xml_undefined_entity;
-    case XML_ERROR_RECURSIVE_ENTITY_REF: return t::xml_recursive_entity;
-    case XML_ERROR_BAD_CHAR_REF: return t::xml_bad_char_ref;
-    case XML_ERROR_UNKNOWN_ENCODING: return t::xml_unknown_encoding;
-    case XML_ERROR_INCORRECT_ENCODING: return t::xml_incorrect_encoding;
-    case XML_ERROR_UNCLOSED_CDATA_SECTION: return t::xml_unclosed_cdata;
-    case XML_ERROR_XML_DECL: return t::xml_bad_declaration;
-#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
-    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH: return t::xml_amplification;
-#endif
-    default: return {};
+  switch (fault) {
+    case xml_fault::no_memory: return t::xml_no_memory;
+    case xml_fault::syntax: return t::xml_syntax;
+    case xml_fault::no_elements: return t::xml_no_elements;
+    case xml_fault::invalid_token: return t::xml_invalid_token;
+    case xml_fault::unclosed_token: return t::xml_unclosed_token;
+    case xml_fault::partial_char: return t::xml_partial_char;
+    case xml_fault::tag_mismatch: return t::xml_tag_mismatch;
+    case xml_fault::duplicate_attribute: return t::xml_duplicate_attribute;
+    case xml_fault::junk_after_root: return t::xml_junk_after_root;
+    case xml_fault::undefined_entity: return t::xml_undefined_entity;
+    case xml_fault::recursive_entity: return t::xml_recursive_entity;
+    case xml_fault::bad_char_ref: return t::xml_bad_char_ref;
+    case xml_fault::unknown_encoding: return t::xml_unknown_encoding;
+    case xml_fault::incorrect_encoding: return t::xml_incorrect_encoding;
+    case xml_fault::unclosed_cdata: return t::xml_unclosed_cdata;
+    case xml_fault::bad_declaration: return t::xml_bad_declaration;
+    case xml_fault::amplification: return t::xml_amplification;
+    case xml_fault::none:
+    case xml_fault::stopped:
+    case xml_fault::other: break;
   }
+  return {};
 }
 
 // Appends `piece` to `text` up to max_text_bytes in all, cut before a
@@ -119,8 +124,7 @@ std::optional<std::time_t> parse_guide_time(std::string_view text) {
   return utc - *offset;
 }
 
-struct guide_reader::state {
-  XML_Parser parser = nullptr;
+struct guide_reader::state final : xml_handler {
   filter keep;
   guide result;
   std::unordered_map<std::string, std::size_t> channel_by_id;
@@ -133,7 +137,7 @@ struct guide_reader::state {
   std::string first_title, japanese_title;
   bool has_title = false, has_japanese_title = false;
   // Where character data goes while a title or display name is open.
-  std::string* text = nullptr;
+  std::string* text_to = nullptr;
   std::string scratch;
   bool text_is_japanese_title = false;
 
@@ -143,49 +147,48 @@ struct guide_reader::state {
     return where->second;
   }
 
-  void open(const XML_Char* name, const XML_Char** attributes) {
+  bool open(std::string_view name, const std::vector<xml_attribute>& attributes,
+            xml_position where) override {
     ++depth;
     if (depth == 1) {
-      if (std::strcmp(name, "tv") != 0) {
-        stopped = guide_problem{XML_GetCurrentLineNumber(parser),
-                                XML_GetCurrentColumnNumber(parser) + 1,
-                                std::string(import_text::not_xmltv), true};
-        XML_StopParser(parser, XML_FALSE);
+      if (name != "tv") {
+        stopped = guide_problem{where.line, where.column, std::string(import_text::not_xmltv), true};
+        return false;
       }
-      return;
+      return true;
     }
     if (depth == 2) {
-      if (std::strcmp(name, "channel") == 0) {
+      if (name == "channel") {
         element = in::channel;
-        const char* id = attribute(attributes, "id");
-        channel = guide_channel{id != nullptr ? id : "", {}};
-      } else if (std::strcmp(name, "programme") == 0) {
+        channel = guide_channel{value_or_empty(attribute(attributes, "id")), {}};
+      } else if (name == "programme") {
         element = in::programme;
-        const char* value = attribute(attributes, "start");
-        start = value != nullptr ? value : "";
-        value = attribute(attributes, "stop");
-        stop = value != nullptr ? value : "";
-        value = attribute(attributes, "channel");
-        channel_id = value != nullptr ? value : "";
+        start = value_or_empty(attribute(attributes, "start"));
+        stop = value_or_empty(attribute(attributes, "stop"));
+        channel_id = value_or_empty(attribute(attributes, "channel"));
         has_title = has_japanese_title = false;
         first_title.clear();
         japanese_title.clear();
       }
-      return;
+      return true;
     }
-    if (depth != 3) return;
-    if (element == in::channel && std::strcmp(name, "display-name") == 0) {
+    if (depth != 3) return true;
+    if (element == in::channel && name == "display-name") {
       scratch.clear();
-      text = &scratch;
-    } else if (element == in::programme && std::strcmp(name, "title") == 0) {
+      text_to = &scratch;
+    } else if (element == in::programme && name == "title") {
       scratch.clear();
-      text = &scratch;
+      text_to = &scratch;
       text_is_japanese_title = is_japanese(attribute(attributes, "lang"));
     }
+    return true;
   }
 
-  void close() {
-    if (depth == 3 && text != nullptr) {
+  bool wants_text() const override { return text_to != nullptr; }
+  void text(std::string_view piece) override { append_cut(*text_to, piece); }
+
+  void close() override {
+    if (depth == 3 && text_to != nullptr) {
       if (element == in::channel) {
         channel.display_names.push_back(scratch);
       } else {
@@ -194,7 +197,7 @@ struct guide_reader::state {
         has_title = true;
         has_japanese_title = has_japanese_title || text_is_japanese_title;
       }
-      text = nullptr;
+      text_to = nullptr;
     } else if (depth == 2 && element == in::channel) {
       guide_channel& known = result.channels[channel_index(channel.id)];
       // The first element for an id wins; a later one adds nothing.
@@ -223,50 +226,24 @@ struct guide_reader::state {
   }
 };
 
-guide_reader::guide_reader(filter keep) : state_(std::make_unique<state>()) {
+guide_reader::guide_reader(filter keep)
+    : state_(std::make_unique<state>()), parser_(std::make_unique<xml_reader>(*state_)) {
   state_->keep = std::move(keep);
-  state_->parser = XML_ParserCreate(nullptr);
-  if (state_->parser == nullptr) throw std::bad_alloc();
-  XML_SetUserData(state_->parser, state_.get());
-  XML_SetElementHandler(
-      state_->parser,
-      [](void* data, const XML_Char* name, const XML_Char** attributes) {
-        static_cast<state*>(data)->open(name, attributes);
-      },
-      [](void* data, const XML_Char*) { static_cast<state*>(data)->close(); });
-  XML_SetCharacterDataHandler(state_->parser, [](void* data, const XML_Char* text, int length) {
-    auto* self = static_cast<state*>(data);
-    if (self->text != nullptr) append_cut(*self->text, std::string_view(text, static_cast<std::size_t>(length)));
-  });
 }
 
-guide_reader::~guide_reader() {
-  if (state_->parser != nullptr) XML_ParserFree(state_->parser);
-}
+guide_reader::~guide_reader() = default;
 
 std::optional<guide_problem> guide_reader::feed(std::string_view piece, bool last) {
-  // expat takes an int length: a larger piece goes in parts.
-  constexpr std::size_t most = 1 << 30;
-  do {
-    const std::size_t size = piece.size() < most ? piece.size() : most;
-    const bool final_part = last && size == piece.size();
-    const auto status = XML_Parse(state_->parser, piece.data(), static_cast<int>(size),
-                                  final_part ? XML_TRUE : XML_FALSE);
-    if (state_->stopped) return state_->stopped;
-    if (status != XML_STATUS_OK) {
-      const XML_Error code = XML_GetErrorCode(state_->parser);
-      guide_problem problem{XML_GetCurrentLineNumber(state_->parser),
-                            XML_GetCurrentColumnNumber(state_->parser) + 1, {}, false,
-                            code == XML_ERROR_NO_MEMORY};
-      const std::string_view words = reason_of(code);
-      problem.what = words.empty() ? std::string(import_text::xml_reason_of_parser) +
-                                         XML_ErrorString(code)
-                                   : std::string(words);
-      return problem;
-    }
-    piece.remove_prefix(size);
-  } while (!piece.empty());
-  return std::nullopt;
+  const xml_problem problem = parser_->feed(piece, last);
+  if (problem.fault == xml_fault::none) return std::nullopt;
+  if (problem.fault == xml_fault::stopped) return state_->stopped;
+  guide_problem found{problem.where.line, problem.where.column, {}, false,
+                      problem.fault == xml_fault::no_memory};
+  const std::string_view words = reason_of(problem.fault);
+  found.what = words.empty() ? std::string(xml_parser_name) +
+                                   std::string(import_text::xml_reason_of_parser) + problem.words
+                             : std::string(words);
+  return found;
 }
 
 guide guide_reader::take() { return std::move(state_->result); }

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+class xml_reader;
+
 // Far more of a title or display name than any listing shows (kiro shows 40
 // bytes); the rest is dropped as it is read, at a character's start.
 constexpr std::size_t max_text_bytes = 1024;
@@ -87,4 +89,5 @@ class guide_reader {
  private:
   struct state;
   std::unique_ptr<state> state_;
+  std::unique_ptr<xml_reader> parser_;
 };

@@ -14,6 +14,7 @@
 #include "platform/argument_text.h"
 #include "platform/encoding.h"
 #include "platform/import_files.h"
+#include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "schedule/channels.h"
 #include "schedule/list_file.h"
@@ -76,7 +77,7 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
   if (file.error.fault == io_fault::missing) return numbers;
   const auto channels = parse_channels(list_text_of(file.bytes));
   if (file.error || channels.problems.has_error()) {
-    say(err, from_terminal(folder) + "kiro.chn: " + std::string(import_text::warning) +
+    say(err, path_to_utf8(folder) + "kiro.chn: " + std::string(import_text::warning) +
                  std::string(import_text::old_channels_unreadable));
     return numbers;
   }
@@ -85,7 +86,7 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
   return numbers;
 }
 
-std::string guide_name(const std::string& path) { return from_terminal(path); }
+std::string guide_name(const std::string& path) { return path_to_utf8(path); }
 
 // The run, with `committed` set once the folder holds the new pair.
 int import_guide(const std::vector<std::string>& args, const std::string& default_folder,
@@ -153,11 +154,9 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
     return 2;
   }
   if (operands.size() > 2) return usage_error(err, import_text::too_many_arguments, operands[2]);
-  given.guide = operands[0];
+  given.guide = operands[0] == "-" ? operands[0] : argument_path(operands[0]);
   if (operands.size() == 2) {
-    given.folder = operands[1];
-    if (given.folder.empty()) given.folder = ".";
-    if (given.folder.back() != '/') given.folder += '/';
+    given.folder = folder_argument(operands[1].c_str());
   } else {
     given.folder = default_folder.empty() ? "./" : default_folder;
   }
@@ -203,7 +202,7 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
                 std::string(import_text::nothing_written));
 
   // One import at a time in a folder, from reading its kiro.chn to the swap.
-  const std::string folder_label = from_terminal(given.folder);
+  const std::string folder_label = path_to_utf8(given.folder);
   const auto cannot_write = [&](const io_error& error) {
     return fail(folder_label + ": " + std::string(import_text::cannot_write) + "（" +
                 import_text::fault_words(error) + "）" + std::string(import_text::nothing_changed));

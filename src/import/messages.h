@@ -116,7 +116,8 @@ inline constexpr std::string_view xml_incorrect_encoding = "宣言した文字�
 inline constexpr std::string_view xml_unclosed_cdata = "CDATA セクションが閉じないまま終わっています";
 inline constexpr std::string_view xml_bad_declaration = "XML 宣言が正しくありません";
 inline constexpr std::string_view xml_amplification = "実体参照を展開すると大きくなりすぎます";
-inline constexpr std::string_view xml_reason_of_parser = "expat の説明: ";
+// After the parser's name (xml_parser_name).
+inline constexpr std::string_view xml_reason_of_parser = " の説明: ";
 
 inline constexpr std::string_view guide_no_memory = "メモリが足りないので番組表を読みきれません";
 inline constexpr std::string_view no_usable_times =

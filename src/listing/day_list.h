@@ -52,6 +52,26 @@ int seconds_of_day(int hour, int minute, int second);
 // before it are the late-night ones of the coming night.
 constexpr int day_boundary = 4 * 3600 + 30 * 60 + 0;
 
+// Where an entry of the list stands at `now` (seconds of day), as the listing
+// shows it: a current-day programme whose end is at or before now has ended;
+// a next-day one, or one whose start is at or after now, is coming, counted to
+// its start (a next-day start a whole day further on); any other is on the
+// air, counted to its end.
+enum class air_state { ended, on_air, coming };
+struct entry_status {
+  air_state state = air_state::ended;
+  long countdown = 0;  // seconds; 0 for an ended entry
+};
+
+inline entry_status status_at(const programme_entry& p, int next_day, int now) {
+  const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
+  const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
+  if (next_day == 0 && end <= now) return {air_state::ended, 0};
+  if (next_day == 1 || start >= now)
+    return {air_state::coming, long{start} - now + (next_day == 1 ? 24 * 3600 : 0)};
+  return {air_state::on_air, long{end} - now};
+}
+
 // Reads the clock once and picks the programmes that air on the current
 // weekday, and those that air on the following weekday and start before the
 // day boundary; then sorts them with compare_day_entries' order, equal keys in

@@ -1,10 +1,12 @@
 // Day listing - the listing lines and their countdowns.
 #include "listing/listing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/memory_hint.h"
+#include "platform/shift_jis.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ constexpr std::size_t title_width = 40;
 constexpr std::size_t channel_width = 12;
 
 // The most one line can take: each byte of a field converted into a glyph
-// (stored 8 bytes at a time), the spaces, and times of any 16-bit value.
+// (stored whole, 8 bytes), the spaces, and times of any 16-bit value.
 constexpr std::size_t max_line = 1024;
 // Lines gather in a block this large, which goes out in one write.
 constexpr std::size_t block_size = 64 * 1024;
@@ -35,26 +37,9 @@ constexpr struct two_digit_table {
   }
 } two_digits;
 
-bool is_sjis_lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
-}
-
-// Eight bytes at a time, where a byte at a time took most of the time a
-// converted listing adds when the channel is "Undefined"; stops at the first
-// eight with one that is not, so a Japanese title stops at its first.
 bool is_printable_ascii(std::string_view text) {
-  constexpr std::uint64_t ones = 0x0101010101010101, high_bits = 0x8080808080808080;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, text.data() + i, 8);
-    // The high bit of each byte at or above 0x80, of each 0x7F plus one, and of
-    // each byte below 0x20 less 0x20. A carry or borrow into the next byte
-    // comes only from a byte already found, so none is found wrongly.
-    if ((((bytes - 0x20 * ones) & ~bytes) | (bytes + ones) | bytes) & high_bits) return false;
-  }
-  for (; i < text.size(); ++i)
-    if (text[i] < 0x20 || text[i] >= 0x7f) return false;
+  for (const char c : text)
+    if (c < 0x20 || c >= 0x7f) return false;
   return true;
 }
 
@@ -142,98 +127,78 @@ std::size_t kept_bytes(std::string_view text, std::size_t width) {
   return run % 2 == 0 ? width : width - 1;
 }
 
-// The last four bytes of a glyph: its fifth byte (0 unless it has five), its
-// size, its columns and its length. A glyph with the same four as the usual
-// pair's is a pair of that size and width, and made (size 0 is not).
-std::uint32_t tail_of(const terminal_charset::glyph& shown) {
-  std::uint32_t tail;
-  std::memcpy(&tail, reinterpret_cast<const unsigned char*>(&shown) + 4, sizeof tail);
-  return tail;
-}
-
 // How the fields of a listing go out: as they are, or converted by `charset`.
 // What every field asks of the charset is asked once, here.
 struct field_output {
   terminal_charset* charset = nullptr;  // null: the bytes as they are
   bool ascii_as_is = true;              // printable ASCII goes as it is
-  // The last four bytes, size and columns of the glyph of the ideographic
-  // space (　): the shape nearly every kanji and kana has too, on a UTF-8
-  // terminal three bytes and two columns.
-  std::uint32_t usual_tail = 0;
-  std::size_t usual_size = 0;
-  std::size_t usual_columns = 0;
+  // The glyph of the ideographic space (　), whose shape nearly every kanji
+  // and kana has too: on a UTF-8 terminal three bytes and two columns.
+  terminal_charset::glyph usual{};
 };
-
-// No glyph's tail: its length would be 0xFF.
-constexpr std::uint32_t no_tail = 0xffffffff;
 
 field_output field_output_of(terminal_charset* charset) {
   if (charset == nullptr) return {};
-  const terminal_charset::glyph& space = charset->of("\x81\x40", 2);
-  // A run stores four bytes a glyph; a set whose usual glyph is longer goes a
-  // character at a time.
-  const std::uint32_t usual_tail = space.size <= 4 ? tail_of(space) : no_tail;
-  return {charset, charset->keeps_printable_ascii(), usual_tail, space.size, space.columns};
+  return {charset, charset->keeps_printable_ascii(), charset->of("\x81\x40", 2)};
 }
 
-// The first `used` bytes of `text` converted, at `at`; returns the end, and
-// adds the columns they take to `columns`. Out of line, so that the loop has
-// the registers to itself rather than sharing the listing's.
+// The first `used` bytes of `text` converted, at `at`, as far as they fit in
+// `width` columns; returns the end, and gives the columns they take in
+// `columns`. A character wider than its Shift_JIS bytes (〓 for a byte that is
+// no character) can leave no room for the last ones. Out of line, so that the
+// loop has the registers to itself rather than sharing the listing's.
 [[gnu::noinline]] char* put_converted(char* at, std::string_view text, std::size_t used,
-                                      const field_output& how, std::size_t& columns) {
+                                      std::size_t width, const field_output& how,
+                                      std::size_t& columns) {
   // In locals: the stores below are of chars, which could alias anything, and
   // would have these read again for every character.
   const terminal_charset::glyph* const glyphs = how.charset->glyphs();
-  const std::uint32_t usual = how.usual_tail;
-  const std::size_t step = how.usual_size;
+  const std::uint32_t usual = how.usual.shape();
+  const std::size_t step = how.usual.size, usual_columns = how.usual.columns;
   const auto* at_byte = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at_byte + used;
   std::size_t shown_columns = 0;
+  // While no character has taken more columns than its Shift_JIS bytes, the
+  // bytes kept, no more than the width, bound the columns: the run of usual
+  // pairs needs no check of the room left. After one that takes more (〓 for
+  // a byte that is no character), each character goes on its own, checked.
+  bool room_checked = usual_columns > 2;
   for (;;) {
     // A run of pairs of the usual shape, as nearly all of a Japanese title is:
-    // each goes a fixed step further, so no store waits for the glyph before it
-    // to load, and two are checked at once. A pair not made yet, one of
-    // another size or width, or anything that is not a pair (length 1) ends
-    // the run.
-    const unsigned char* const run_start = at_byte;
-    // A count of the two-pair steps left, not a test of the end each time.
-    for (auto steps = static_cast<std::size_t>(end - at_byte) / 4; steps > 0;
-         --steps, at_byte += 4, at += 2 * step) {
-      const terminal_charset::glyph& first = glyphs[terminal_charset::pair_index(at_byte)];
-      const terminal_charset::glyph& second = glyphs[terminal_charset::pair_index(at_byte + 2)];
-      if (tail_of(first) != usual || tail_of(second) != usual) break;
-      // Stores of four bytes, whatever the glyph's size: fewer of them cross
-      // into a second cache line than stores of eight.
-      std::memcpy(at, &first, 4);
-      std::memcpy(at + step, &second, 4);
-    }
-    if (end - at_byte >= 2) {
-      const terminal_charset::glyph& last = glyphs[terminal_charset::pair_index(at_byte)];
-      if (tail_of(last) == usual) {
-        std::memcpy(at, &last, 4);
-        at += step;
-        at_byte += 2;
+    // each goes a fixed step further, so no store waits for the glyph before
+    // it to load. A pair not made yet, one of another shape, or anything that
+    // is not a pair (length 1) ends the run.
+    if (!room_checked) {
+      const unsigned char* const run_start = at_byte;
+      const unsigned char* const run_end = at_byte + (end - at_byte) / 2 * 2;
+      for (; at_byte != run_end; at_byte += 2, at += step) {
+        const terminal_charset::glyph& shown = glyphs[terminal_charset::pair_index(at_byte)];
+        if (shown.shape() != usual) break;
+        std::memcpy(at, &shown, sizeof shown);
       }
+      shown_columns += static_cast<std::size_t>(at_byte - run_start) / 2 * usual_columns;
     }
-    shown_columns += static_cast<std::size_t>(at_byte - run_start) / 2 * how.usual_columns;
     if (at_byte == end) break;
 
     // Anything else, one character: printable ASCII as it is where the set
     // keeps it, as a title's leading letters or digits are; any other by its
-    // glyph, made when new.
+    // glyph, made when new. What would pass the width ends the field.
     if (how.ascii_as_is && *at_byte >= 0x20 && *at_byte < 0x7f) {
+      if (shown_columns == width) break;
       *at++ = static_cast<char>(*at_byte++);
       ++shown_columns;
       continue;
     }
     const terminal_charset::glyph& shown = how.charset->of(
         reinterpret_cast<const char*>(at_byte), static_cast<std::size_t>(end - at_byte));
-    std::memcpy(at, shown.bytes, 8);
+    if (shown_columns + shown.columns > width) break;
+    room_checked = room_checked || shown.columns > shown.length;
+    std::memcpy(at, &shown, sizeof shown);
     at += shown.size;
     shown_columns += shown.columns;
     at_byte += shown.length;
   }
-  columns += shown_columns;
+  columns = shown_columns;
   return at;
 }
 
@@ -254,9 +219,9 @@ char* put_field(char* at, std::string_view text, std::size_t width, const field_
     return at + width;
   }
   std::size_t columns = 0;
-  at = put_converted(at, text, used, how, columns);
+  at = put_converted(at, text, used, width, how, columns);
   std::memset(at, ' ', width);
-  return columns < width ? at + (width - columns) : at;
+  return at + (width - columns);
 }
 
 // The header, "現在：YY/MM/DD(曜) HH:MM:SS\n".
@@ -278,7 +243,6 @@ std::string header_of(const std::tm& now) {
 
 }  // namespace
 
-static_assert(sizeof(terminal_charset::glyph) == 8, "put_field stores a glyph in one copy");
 static_assert(max_line >= 8 * (title_width + channel_width) + 2 * 24 * 3 + 32);
 
 listing_options listing_options_from(const char* no_color, const char* term) {
@@ -294,6 +258,14 @@ void append_field(std::string& out, std::string_view text, std::size_t width,
   char* const end =
       put_field(out.data() + start, text, width, field_output_of(charset), text.size());
   out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+std::string_view listed_title(std::string_view title) {
+  return title.substr(0, kept_bytes(title, title_width));
+}
+
+std::string_view listed_channel_name(std::string_view name) {
+  return name.substr(0, kept_bytes(name, channel_width));
 }
 
 void show_day_list(const day_list& days, const channel_table& channels, const local_clock& clock,
@@ -320,9 +292,8 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
                       title_width);
       if ((order[i] & kind) == 0) continue;
       const programme_entry& p = days.programmes[word_position(order[i])];
-      const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
-      const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
-      if (next_day == 0 && end <= now) continue;
+      const entry_status status = status_at(p, next_day, now);
+      if (status.state == air_state::ended) continue;
 
       if (static_cast<std::size_t>(block.get() + block_size - at) < max_line) {
         out.write_converted(std::string_view(block.get(), static_cast<std::size_t>(at - block.get())));
@@ -342,12 +313,9 @@ void show_day_list(const day_list& days, const channel_table& channels, const lo
       at = put_time(at, wrapped(p.end_hour, 24), wrapped(p.end_minute, 60),
                     wrapped(p.end_second, 60));
 
-      const bool coming = next_day == 1 || start >= now;
-      // A next-day entry starts on the following day, a whole day further on.
-      const long countdown =
-          coming ? long{start} - now + (next_day == 1 ? 24 * 3600 : 0) : long{end} - now;
+      const bool coming = status.state == air_state::coming;
       if (options.colour) at = put(at, coming ? coming_colour : on_air_colour);
-      at = put_countdown(at, countdown);
+      at = put_countdown(at, status.countdown);
       if (options.colour) at = put(at, reset_colour);
       *at++ = '\n';
     }

@@ -44,6 +44,11 @@ listing_options listing_options_from(const char* no_color, const char* term);
 void append_field(std::string& out, std::string_view text, std::size_t width,
                   terminal_charset* charset = nullptr);
 
+// What the listing's fields show of a title (40 bytes) and of a channel name
+// (12 bytes): the bytes append_field keeps, without its padding.
+std::string_view listed_title(std::string_view title);
+std::string_view listed_channel_name(std::string_view name);
+
 // Reads the clock again and writes the header "現在：YY/MM/DD(曜) HH:MM:SS",
 // then a line for each entry that has not ended: title, channel name, start and
 // end, and a countdown, red to the end while on the air, cyan to the start

@@ -2,14 +2,12 @@
 #include "platform/argument_text.h"
 
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 
-#include <cctype>
 #include <cerrno>
 #include <new>
 
 #include "platform/encoding.h"
+#include "platform/locale_posix.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -24,27 +22,6 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
-// The set's name in capitals without punctuation, so that "utf8" is "UTF-8".
-std::string set_key(std::string_view codeset) {
-  std::string key;
-  for (const char c : codeset)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
-
-// The character set of the user's locale, or "" when it does not load.
-const std::string& locale_set() {
-  static const std::string set = [] {
-    const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (user == static_cast<locale_t>(nullptr)) return std::string();
-    std::string name = ::nl_langinfo_l(CODESET, user);
-    ::freelocale(user);
-    return name;
-  }();
-  return set;
-}
-
 // The guess of a locale that says nothing: UTF-8 as it is, else Shift_JIS.
 std::string guessed(std::string_view text) {
   return valid_utf8(text) ? std::string(text) : cp932_to_utf8(text);
@@ -53,12 +30,13 @@ std::string guessed(std::string_view text) {
 }  // namespace
 
 std::string argument_to_utf8(std::string_view argument) {
-  const std::string key = set_key(locale_set());
+  const std::string codeset = locale_codeset();
+  const std::string key = set_key(codeset);
   if (key.empty() || key == "ANSIX341968" || key == "ASCII" || key == "USASCII") return guessed(argument);
   if (key == "UTF8") return valid_utf8(argument) ? std::string(argument) : cp932_to_utf8(argument);
   if (key == "SHIFTJIS" || key == "SJIS" || key == "CP932" || key == "WINDOWS31J" || key == "MSKANJI")
     return cp932_to_utf8(argument);
-  const iconv_t cd = ::iconv_open("UTF-8", locale_set().c_str());
+  const iconv_t cd = ::iconv_open("UTF-8", codeset.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return guessed(argument);
   std::string out(argument.size() * 4 + 4, '\0');
   char* in = const_cast<char*>(argument.data());
@@ -71,3 +49,7 @@ std::string argument_to_utf8(std::string_view argument) {
   out.resize(out.size() - to_left);
   return out;
 }
+
+std::string argument_path(std::string_view argument) { return std::string(argument); }
+
+std::string path_to_utf8(std::string_view path) { return argument_to_utf8(path); }

@@ -9,18 +9,7 @@
 #include <string>
 #include <string_view>
 
-// What each byte can be in Shift_JIS: a lead byte (0x81 to 0x9F, 0xE0 to
-// 0xFC), a trail byte (0x40 to 0x7E, 0x80 to 0xFC), or both.
-enum : unsigned char { sjis_lead_byte = 1, sjis_trail_byte = 2 };
-inline constexpr struct sjis_byte_kinds {
-  unsigned char kind[256];
-  constexpr sjis_byte_kinds() : kind() {
-    for (int b = 0; b < 256; ++b)
-      kind[b] = static_cast<unsigned char>(
-          (((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) ? sjis_lead_byte : 0) |
-          (((b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc)) ? sjis_trail_byte : 0));
-  }
-} sjis_byte_kind{};
+#include "platform/shift_jis.h"
 
 // How a terminal that expects another character set than Shift_JIS shows each
 // Shift_JIS character: its bytes in that set (〓, or '?' where the set has
@@ -33,7 +22,21 @@ class terminal_charset {
     unsigned char size;     // 0: not converted yet
     unsigned char columns;  // on the terminal
     unsigned char length;   // of the character in Shift_JIS: 2 for a pair, else 1
+
+    // Its last four bytes, the fifth byte of its form (0 unless it has five),
+    // its size, its columns and its length, as one number: glyphs with the
+    // same one have one shape, so a run of them goes at a fixed step.
+    std::uint32_t shape() const {
+      std::uint32_t tail;
+      std::memcpy(&tail, reinterpret_cast<const unsigned char*>(this) + 4, sizeof tail);
+      return tail;
+    }
   };
+  // A glyph goes out as one copy of all its eight bytes, its own bytes first;
+  // what follows them in the line is written over the rest.
+  static_assert(offsetof(glyph, bytes) == 0 && sizeof(glyph) == 8);
+  static_assert(offsetof(glyph, size) == 5 && offsetof(glyph, columns) == 6 &&
+                offsetof(glyph, length) == 7);
 
   terminal_charset();
   virtual ~terminal_charset() = default;
@@ -42,18 +45,17 @@ class terminal_charset {
   // bytes) stands in the table. A byte that cannot lead is its own index. A
   // lead byte's row holds each byte that may follow it: a pair where that is a
   // trail byte, the lead byte alone (length 1) where it is not. Every lead is
-  // above 0x80, so the two never meet. A row is 2 KiB in one place, so a text
-  // touches a page of the table for each few lead bytes it has, not for each
-  // trail byte.
+  // above 0x80, so the two never meet. Rows by lead byte keep the glyphs of a
+  // text in few pages of the table.
   static std::size_t index_of(const char* text, std::size_t size) {
     const auto lead = static_cast<unsigned char>(text[0]);
-    if ((sjis_byte_kind.kind[lead] & sjis_lead_byte) == 0) return lead;
+    if (!is_sjis_lead(lead)) return lead;
     return std::size_t{lead} << 8 | static_cast<unsigned char>(size >= 2 ? text[1] : 0);
   }
   // The index of the two bytes at `pair`, a lead byte and the byte after it.
   static std::size_t pair_index(const void* pair) {
     const auto* const bytes = static_cast<const unsigned char*>(pair);
-    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);  // one 16-bit load and a swap
+    return static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
   }
 
   // The table, for a loop that looks glyphs up itself: an entry whose size is
@@ -63,7 +65,7 @@ class terminal_charset {
   // Makes the glyph at `index` (as index_of gave it for `text`) and returns it.
   const glyph& fill(std::size_t index, const char* text) {
     glyph& entry = table_[index];
-    const bool pair = index > 0xff && (sjis_byte_kind.kind[index & 0xff] & sjis_trail_byte);
+    const bool pair = index > 0xff && is_sjis_trail(static_cast<unsigned char>(index & 0xff));
     const std::size_t length = pair ? 2 : 1;
     entry = make(std::string_view(text, length));
     entry.length = static_cast<unsigned char>(length);
@@ -125,12 +127,15 @@ enum class console_channel { out, err };
 // Standard output or standard error, buffered. Nothing reaches the system
 // until the buffer fills or flush() is called. Where the terminal expects
 // another character set than Shift_JIS, each write goes out converted into it,
-// with 〓 for what does not convert; ESC sequences pass as they are. Nothing
-// here throws but std::bad_alloc: a conversion the system cannot set up leaves
-// the bytes as they are.
+// with 〓 for what does not convert; ESC sequences pass as they are. Making
+// one allocates nothing and never fails: the buffer and the conversion are
+// set up by the first write() or charset(), which throw std::bad_alloc when
+// there is no memory for them (a conversion the system cannot set up leaves
+// the bytes as they are). write_converted() and flush() allocate nothing and
+// never throw, so a failure can still be reported through them.
 class console_stream final : public output_sink {
  public:
-  explicit console_stream(console_channel channel);
+  explicit console_stream(console_channel channel) noexcept;
   ~console_stream() override;
   console_stream(const console_stream&) = delete;
   console_stream& operator=(const console_stream&) = delete;
@@ -142,5 +147,6 @@ class console_stream final : public output_sink {
 
  private:
   struct state;
-  std::unique_ptr<state> state_;
+  console_channel channel_;
+  std::unique_ptr<state> state_;  // null when even that could not be had
 };

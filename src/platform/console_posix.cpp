@@ -9,10 +9,12 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/iconv_posix.h"
+#include "platform/locale_posix.h"
 
 namespace {
 
@@ -30,49 +32,6 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(done));
   }
   return true;
-}
-
-// The locale the C library takes the character set from: LC_ALL, then
-// LC_CTYPE, then LANG, the first that is set and not empty.
-std::string_view locale_name() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "C";
-}
-
-// The set's name in capitals without punctuation, so that "utf8" is "UTF-8".
-std::string set_key(std::string_view codeset) {
-  std::string key;
-  for (const char c : codeset)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
-
-// The user's locale for characters, or null when it does not load. A locale
-// object of its own leaves the program's locale C, so nothing else starts to
-// read bytes by the user's locale. Loaded once for the set's name and the
-// widths of both streams, and kept to the end.
-locale_t user_ctype_locale() {
-  static const locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  return user;
-}
-
-// The character set of the user's locale. A locale that is not installed
-// still names the set its terminal expects (ja_JP.UTF-8: UTF-8), and so does
-// a bare set as some systems send it (UTF-8); one that names none is the
-// plain C locale.
-std::string locale_codeset() {
-  if (const locale_t user = user_ctype_locale()) return ::nl_langinfo_l(CODESET, user);
-  const std::string_view name = locale_name();
-  const auto dot = name.find('.');
-  if (dot == std::string_view::npos) return set_key(name) == "UTF8" ? "UTF-8" : "ANSI_X3.4-1968";
-  const auto modifier = name.find('@', dot);
-  return std::string(name.substr(dot + 1, modifier == std::string_view::npos
-                                              ? std::string_view::npos
-                                              : modifier - dot - 1));
 }
 
 // True for a set that takes the program's bytes as they are: Shift_JIS under
@@ -134,10 +93,14 @@ class iconv_charset final : public terminal_charset {
   }
 
  private:
-  // The columns of the converted text: wcwidth of each of its characters, none
-  // for a control. Without the terminal's locale, the Shift_JIS columns.
+  // The columns the converted character takes: wcwidth of each of its
+  // characters, none for a control. Where the terminal's locale cannot read
+  // it (no locale, or a form its table lacks, as EUC-JP's for the IBM
+  // kanji), a single byte takes one column, as a '?' does, and any other
+  // form the columns of its Shift_JIS bytes, as such a terminal shows it.
   int columns_of(const std::string& converted, std::size_t shift_jis_columns) const {
-    if (widths_ == static_cast<locale_t>(nullptr)) return static_cast<int>(shift_jis_columns);
+    const int unread = converted.size() == 1 ? 1 : static_cast<int>(shift_jis_columns);
+    if (widths_ == static_cast<locale_t>(nullptr)) return unread;
     const locale_t previous = ::uselocale(widths_);
     int columns = 0;
     std::mbstate_t state{};
@@ -149,10 +112,8 @@ class iconv_charset final : public terminal_charset {
         continue;
       }
       if (used > converted.size() - at) {
-        ++columns;  // bytes the locale does not read take a column each, as a terminal shows them
-        ++at;
-        state = std::mbstate_t{};
-        continue;
+        columns = unread;
+        break;
       }
       const int width = ::wcwidth(wide);
       if (width > 0) columns += width;
@@ -185,37 +146,52 @@ std::shared_ptr<iconv_charset> terminal_conversion() {
 
 struct console_stream::state {
   int fd;
-  std::string buffer;
+  std::string buffer{};  // reserved when the stream is set up
   bool failed = false;
+  bool set_up = false;
   std::shared_ptr<iconv_charset> conversion{};  // null: the bytes go out as they are
 
-  void drain() {
+  // The buffer and the conversion, on the first write rather than when the
+  // stream is made, so that a run that cannot have them can still say so.
+  void set_up_once() {
+    if (set_up) return;
+    buffer.reserve(buffer_size);
+    conversion = terminal_conversion();
+    set_up = true;
+  }
+
+  void drain() noexcept {
     if (!failed && !write_all(fd, buffer)) failed = true;
     buffer.clear();
   }
 
-  void put(std::string_view bytes) {
-    // A block as large as half the buffer goes out at once, after what is
-    // buffered, not copied first.
-    const bool at_once = bytes.size() >= buffer_size / 2;
-    if (at_once || buffer.size() + bytes.size() > buffer_size) drain();
-    if (at_once) {
-      if (!failed && !write_all(fd, bytes)) failed = true;
+  // Never allocates: what does not fit the room left in the buffer goes out
+  // after what is buffered, not copied first. A block as large as half the
+  // buffer goes out at once too.
+  void put(std::string_view bytes) noexcept {
+    if (bytes.size() < buffer_size / 2 && bytes.size() <= buffer.capacity() - buffer.size()) {
+      buffer.append(bytes);
       return;
     }
-    buffer.append(bytes);
+    drain();
+    if (bytes.size() < buffer_size / 2 && bytes.size() <= buffer.capacity()) {
+      buffer.append(bytes);
+      return;
+    }
+    if (!failed && !write_all(fd, bytes)) failed = true;
   }
 };
 
-console_stream::console_stream(console_channel channel)
-    : state_(new state{channel == console_channel::out ? STDOUT_FILENO : STDERR_FILENO, {}}) {
-  state_->buffer.reserve(buffer_size);
-  state_->conversion = terminal_conversion();
-}
+console_stream::console_stream(console_channel channel) noexcept
+    : channel_(channel),
+      state_(new (std::nothrow)
+                 state{channel == console_channel::out ? STDOUT_FILENO : STDERR_FILENO}) {}
 
 console_stream::~console_stream() { flush(); }
 
 void console_stream::write(std::string_view text) {
+  if (!state_) throw std::bad_alloc();
+  state_->set_up_once();
   if (!state_->conversion) {
     state_->put(text);
     return;
@@ -226,11 +202,24 @@ void console_stream::write(std::string_view text) {
   state_->put(converted);
 }
 
-void console_stream::write_converted(std::string_view bytes) { state_->put(bytes); }
+void console_stream::write_converted(std::string_view bytes) {
+  if (state_) {
+    state_->put(bytes);
+    return;
+  }
+  // Nowhere to keep a failure: flush() tells it anyway.
+  const int fd = channel_ == console_channel::out ? STDOUT_FILENO : STDERR_FILENO;
+  static_cast<void>(write_all(fd, bytes));
+}
 
-terminal_charset* console_stream::charset() { return state_->conversion.get(); }
+terminal_charset* console_stream::charset() {
+  if (!state_) throw std::bad_alloc();
+  state_->set_up_once();
+  return state_->conversion.get();
+}
 
 bool console_stream::flush() {
+  if (!state_) return false;
   state_->drain();
   return !state_->failed;
 }

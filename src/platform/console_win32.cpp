@@ -5,6 +5,7 @@
 // virtual-terminal processing is on. A pipe or a file gets the bytes unchanged.
 #include <windows.h>
 
+#include <new>
 #include <string>
 
 #include "platform/console.h"
@@ -53,7 +54,7 @@ struct console_stream::state {
   HANDLE handle = nullptr;
   bool is_console = false;
   DWORD original_mode = 0;
-  std::string buffer;
+  std::string buffer;  // reserved on the first write
   bool failed = false;
 
   bool put(std::string_view text) {
@@ -64,9 +65,26 @@ struct console_stream::state {
     if (!failed && !put(buffer)) failed = true;
     buffer.clear();
   }
+
+  // What does not fit the room left in the buffer goes out after what is
+  // buffered, not copied first, so the buffer never grows.
+  void add(std::string_view text) {
+    if (text.size() < buffer_size && text.size() <= buffer.capacity() - buffer.size()) {
+      buffer.append(text);
+      return;
+    }
+    drain();
+    if (text.size() < buffer_size && text.size() <= buffer.capacity()) {
+      buffer.append(text);
+      return;
+    }
+    if (!failed && !put(text)) failed = true;
+  }
 };
 
-console_stream::console_stream(console_channel channel) : state_(new state) {
+console_stream::console_stream(console_channel channel) noexcept
+    : channel_(channel), state_(new (std::nothrow) state) {
+  if (!state_) return;
   state& s = *state_;
   s.handle = GetStdHandle(channel == console_channel::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   DWORD mode = 0;
@@ -76,24 +94,22 @@ console_stream::console_stream(console_channel channel) : state_(new state) {
     // A console that cannot interpret the sequences still shows the text.
     SetConsoleMode(s.handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   }
-  s.buffer.reserve(buffer_size);
 }
 
 console_stream::~console_stream() {
+  if (!state_) return;
   flush();
   if (state_->is_console) SetConsoleMode(state_->handle, state_->original_mode);
 }
 
 void console_stream::write(std::string_view text) {
-  if (state_->buffer.size() + text.size() > buffer_size) state_->drain();
-  if (text.size() >= buffer_size) {
-    if (!state_->failed && !state_->put(text)) state_->failed = true;
-    return;
-  }
-  state_->buffer.append(text);
+  if (!state_) throw std::bad_alloc();
+  if (state_->buffer.capacity() < buffer_size) state_->buffer.reserve(buffer_size);
+  state_->add(text);
 }
 
 bool console_stream::flush() {
+  if (!state_) return false;
   state_->drain();
   return !state_->failed;
 }
@@ -102,4 +118,8 @@ bool console_stream::flush() {
 // Shift_JIS's widths; so the listing lays it out by bytes, as for a file.
 terminal_charset* console_stream::charset() { return nullptr; }
 
-void console_stream::write_converted(std::string_view bytes) { write(bytes); }
+// A console's text is converted as it goes out, which needs memory; a file or
+// a pipe takes the bytes as they are.
+void console_stream::write_converted(std::string_view bytes) {
+  if (state_) state_->add(bytes);
+}

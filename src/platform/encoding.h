@@ -14,5 +14,5 @@ std::string utf8_to_cp932(std::string_view utf8);
 std::string cp932_to_utf8(std::string_view cp932);
 
 // utf8_to_cp932, counting in `substituted` the characters that became 〓
-// because they are not valid or Shift_JIS lacks them (POSIX only).
+// because they are not valid or Shift_JIS lacks them.
 std::string utf8_to_cp932_counted(std::string_view utf8, std::size_t& substituted);

@@ -4,6 +4,7 @@
 
 #include "platform/encoding.h"
 #include "platform/iconv_posix.h"
+#include "platform/shift_jis.h"
 
 namespace {
 
@@ -12,23 +13,10 @@ const iconv_t not_open = reinterpret_cast<iconv_t>(-1);
 // 〓, the customary Japanese stand-in for a character that cannot be shown.
 constexpr std::string_view substitute_cp932 = "\x81\xac";
 
-bool is_cp932_lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
-}
-
-bool is_cp932_trail(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7e) || (byte >= 0x80 && byte <= 0xfc);
-}
-
 // How many bytes of `text` the substitute stands for, when its first character
 // does not convert.
 std::size_t bad_char_length(text_source from, std::string_view text) {
-  if (from == text_source::cp932) {
-    if (text.size() >= 2 && is_cp932_lead(static_cast<unsigned char>(text[0])) &&
-        is_cp932_trail(static_cast<unsigned char>(text[1])))
-      return 2;
-    return 1;
-  }
+  if (from == text_source::cp932) return sjis_char_length(text);
   std::size_t length = 1;
   while (length < text.size() && length < 4 &&
          (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80)

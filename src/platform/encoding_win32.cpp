@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "platform/encoding.h"
+#include "platform/shift_jis.h"
 #include "platform/utf8.h"
 #include "platform/wide_win32.h"
 
@@ -25,14 +26,6 @@ constexpr std::string_view substitute_utf8 = "\xe3\x80\x93";
 // characters, so every length fits the API's int.
 constexpr std::size_t run_limit = 64 * 1024;
 
-bool is_cp932_lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
-}
-
-bool is_cp932_trail(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7e) || (byte >= 0x80 && byte <= 0xfc);
-}
-
 bool is_continuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
 
 // The length of the Shift_JIS unit at the front of `text`: a lead byte with a
@@ -40,9 +33,10 @@ bool is_continuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
 // ASCII, half-width katakana, or a lead and trail pair.
 std::size_t cp932_unit(std::string_view text, bool& well_formed) {
   const auto first = static_cast<unsigned char>(text[0]);
-  if (is_cp932_lead(first)) {
-    well_formed = text.size() >= 2 && is_cp932_trail(static_cast<unsigned char>(text[1]));
-    return well_formed ? 2 : 1;
+  if (is_sjis_lead(first)) {
+    const std::size_t length = sjis_char_length(text);
+    well_formed = length == 2;
+    return length;
   }
   well_formed = first < 0x80 || (first >= 0xa1 && first <= 0xdf);
   return 1;
@@ -132,6 +126,12 @@ bool cp932_to_utf8_exactly(std::string_view cp932_text, std::string& out) {
 }  // namespace
 
 std::string utf8_to_cp932(std::string_view utf8) {
+  std::size_t substituted = 0;
+  return utf8_to_cp932_counted(utf8, substituted);
+}
+
+std::string utf8_to_cp932_counted(std::string_view utf8, std::size_t& substituted) {
+  substituted = 0;
   std::string out;
   out.reserve(utf8.size() + 16);
   while (!utf8.empty()) {
@@ -145,6 +145,7 @@ std::string utf8_to_cp932(std::string_view utf8) {
     }
     if (run == 0) {  // invalid UTF-8, or a character of the table above
       const std::string_view* form = length == 0 ? &substitute_cp932 : form_of_own(code);
+      if (*form == substitute_cp932) ++substituted;
       out += *form;
       utf8.remove_prefix(*form == substitute_cp932 ? bad_utf8_length(utf8) : length);
       continue;
@@ -161,6 +162,7 @@ std::string utf8_to_cp932(std::string_view utf8) {
         done += length;
       } else {
         out += substitute_cp932;
+        ++substituted;
         done += bad_utf8_length(utf8.substr(done));
       }
     }

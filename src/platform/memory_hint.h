@@ -14,8 +14,8 @@ inline void prefetch(const void* address) {
 #endif
 }
 
-// The same for the `size` bytes from `address`, which may cross into a second
-// cache line (no span here is longer than one line).
+// The same for the `size` bytes from `address` (a record or a field, a few
+// dozen bytes): its first byte and its last.
 inline void prefetch_span(const void* address, std::size_t size) {
   prefetch(address);
   prefetch(static_cast<const char*>(address) + size - 1);

@@ -2,13 +2,10 @@
 #include <windows.h>
 
 #include "platform/program_path.h"
+#include "platform/shift_jis.h"
 #include "platform/wide_win32.h"
 
 namespace {
-
-bool is_sjis_lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
-}
 
 bool is_ansi_lead(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-enum class file_status { ok, open_failed, read_failed, too_large };
+enum class file_status { ok, open_failed, access_denied, read_failed, too_large };
 
 struct file_bytes {
   file_status status = file_status::ok;
@@ -16,7 +16,7 @@ struct file_bytes {
 
 // Reads the whole file at `path` (file-name bytes on Linux, UTF-8 on Windows)
 // in one go. A name that does not open, or that names a directory, gives
-// open_failed; an error part way through, or a file too large to hold in
+// open_failed, and a file the user may not read access_denied; an error part way through, or a file too large to hold in
 // memory, read_failed.
 file_bytes read_file(const std::string& path);
 
@@ -43,7 +43,10 @@ file_data read_file_data(const std::string& path, std::size_t limit, const data_
 // What the program writes to standard error, as the bytes go out, before it
 // ends with status 1, should a mapped file shrink under its mapping (another
 // program truncating it) while its bytes are still in use; the system would
-// otherwise end it with SIGBUS. The latest message given counts.
+// otherwise end it with SIGBUS. A file read keeps the latest message given
+// before it was read, for as long as its bytes are in use, so that message
+// names it even when the fault comes later, while other files are read or
+// the output is written. It allocates nothing.
 void set_lost_data_message(std::string_view message);
 
 // The data of a DOS text file: the bytes before the first Ctrl-Z (0x1A).

@@ -20,9 +20,11 @@ struct open_file {
   int fd = -1;
   std::size_t size = 0;  // of a regular file; 0 when it is not one
   bool is_directory = false;
+  bool denied = false;  // the user may not read it
 
   explicit open_file(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat info {};
+    denied = fd < 0 && errno == EACCES;
     if (fd < 0 || ::fstat(fd, &info) != 0) {
       close_now();
       return;
@@ -49,26 +51,68 @@ struct open_file {
   }
 };
 
-#ifndef MADV_POPULATE_READ
-#define MADV_POPULATE_READ 22  // Linux 5.14; older kernels refuse it, and faults do the same
-#endif
-
 constexpr std::size_t first_piece = 64 * 1024;
 constexpr std::size_t largest_piece = 4 * 1024 * 1024;
 
 // What a file that shrinks under its mapping makes the program say; see
-// set_lost_data_message.
-char lost_data_message[1024];
-volatile sig_atomic_t lost_data_length = 0;
+// set_lost_data_message. Each mapping in use keeps the message that was the
+// latest when it was made, so a fault in its pages names its own file
+// whatever the program is doing by then.
+struct lost_data_message {
+  char text[1024];
+  volatile sig_atomic_t length = 0;
+
+  void set(std::string_view message) {
+    length = 0;
+    const std::size_t kept = std::min(message.size(), sizeof text);
+    std::memcpy(text, message.data(), kept);
+    length = static_cast<sig_atomic_t>(kept);
+  }
+};
+lost_data_message latest_message;
+
+struct mapping_message {
+  const char* volatile start = nullptr;  // null: a free slot
+  std::size_t size = 0;
+  lost_data_message message;
+};
+// A program maps its two files at a time; a mapping beyond these gets the
+// latest message when it faults.
+mapping_message mapping_messages[8];
+
+mapping_message* take_mapping_slot(const char* start, std::size_t size) {
+  for (mapping_message& slot : mapping_messages) {
+    if (slot.start != nullptr) continue;
+    slot.size = size;
+    slot.message.set(std::string_view(latest_message.text,
+                                      static_cast<std::size_t>(latest_message.length)));
+    slot.start = start;
+    return &slot;
+  }
+  return nullptr;
+}
+
+const lost_data_message& message_for(const void* address) {
+  const auto* const at = static_cast<const char*>(address);
+  for (const mapping_message& slot : mapping_messages) {
+    const char* const start = slot.start;
+    if (start != nullptr && at >= start && at < start + slot.size && slot.message.length > 0)
+      return slot.message;
+  }
+  return latest_message;
+}
 
 void on_lost_data(int signal, siginfo_t* info, void*) {
   // BUS_ADRERR is a mapped page that no longer has a file beneath it; with no
   // message to give, the signal ends the program as it would have.
-  if (info != nullptr && info->si_code == BUS_ADRERR && lost_data_length > 0) {
-    const ssize_t ignored = ::write(STDERR_FILENO, lost_data_message,
-                                    static_cast<std::size_t>(lost_data_length));
-    static_cast<void>(ignored);
-    ::_exit(1);
+  if (info != nullptr && info->si_code == BUS_ADRERR) {
+    const lost_data_message& message = message_for(info->si_addr);
+    if (message.length > 0) {
+      const ssize_t ignored =
+          ::write(STDERR_FILENO, message.text, static_cast<std::size_t>(message.length));
+      static_cast<void>(ignored);
+      ::_exit(1);
+    }
   }
   ::signal(signal, SIG_DFL);
   ::raise(signal);
@@ -98,18 +142,16 @@ std::optional<file_data> mapped_data(const open_file& file, std::size_t limit,
   if (start == MAP_FAILED) return std::nullopt;
   guard_mappings();
   file_data data;
+  mapping_message* const slot = take_mapping_slot(static_cast<const char*>(start), mapped);
   data.storage = std::shared_ptr<const char[]>(
-      static_cast<const char*>(start),
-      [mapped](const char* bytes) { ::munmap(const_cast<char*>(bytes), mapped); });
+      static_cast<const char*>(start), [mapped, slot](const char* bytes) {
+        if (slot != nullptr) slot->start = nullptr;
+        ::munmap(const_cast<char*>(bytes), mapped);
+      });
   const std::string_view all(static_cast<const char*>(start), mapped);
   std::size_t seen = 0, piece = first_piece;
   while (seen < mapped) {
-    const std::size_t next = std::min(mapped, seen + piece);
-    // Maps the piece's pages in one call rather than a fault each.
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t from = seen / page * page;
-    ::madvise(static_cast<char*>(start) + from, next - from, MADV_POPULATE_READ);
-    seen = next;
+    seen = std::min(mapped, seen + piece);
     piece = std::min(piece * 2, largest_piece);
     const std::size_t kept = end(all.substr(0, seen));
     if (kept != std::string_view::npos) {
@@ -128,18 +170,13 @@ std::optional<file_data> mapped_data(const open_file& file, std::size_t limit,
 
 }  // namespace
 
-void set_lost_data_message(std::string_view message) {
-  lost_data_length = 0;
-  const std::size_t length = std::min(message.size(), sizeof lost_data_message);
-  std::memcpy(lost_data_message, message.data(), length);
-  lost_data_length = static_cast<sig_atomic_t>(length);
-}
+void set_lost_data_message(std::string_view message) { latest_message.set(message); }
 
 file_data read_file_data(const std::string& path, std::size_t limit, const data_end& end) {
   const open_file file(path);
   if (!file.usable()) {
     file_data failed;
-    failed.status = file_status::open_failed;
+    failed.status = file.denied ? file_status::access_denied : file_status::open_failed;
     return failed;
   }
   if (std::optional<file_data> mapped = mapped_data(file, limit, end)) return *std::move(mapped);

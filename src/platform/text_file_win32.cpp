@@ -31,6 +31,7 @@ struct open_file {
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::size_t size = 0;  // 0 when it is not known
   bool is_directory = false;
+  bool denied = false;  // the user may not read it
 
   explicit open_file(const std::string& path) {
     const auto wide = to_wide(CP_UTF8, path);
@@ -39,7 +40,14 @@ struct open_file {
     handle = CreateFileW(openable(*wide).c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return;
+    if (handle == INVALID_HANDLE_VALUE) {
+      // A folder is refused as access denied too; it is no file at all.
+      const DWORD error = GetLastError();
+      const DWORD attributes = GetFileAttributesW(openable(*wide).c_str());
+      denied = error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+      return;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(handle, &info) &&
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -73,7 +81,7 @@ file_data read_file_data(const std::string& path, std::size_t limit, const data_
   const open_file file(path);
   if (!file.usable()) {
     file_data failed;
-    failed.status = file_status::open_failed;
+    failed.status = file.denied ? file_status::access_denied : file_status::open_failed;
     return failed;
   }
   // The size is only a hint: the file may grow or shrink while it is read.

@@ -2,6 +2,7 @@
 #include "report/problem_report.h"
 
 #include "platform/encoding.h"
+#include "platform/shift_jis.h"
 #include "platform/utf8.h"
 #include "report/full_width.h"
 
@@ -23,6 +24,8 @@ std::string problem_text(const list_problem& problem) {
   switch (problem.code) {
     case problem_code::file_missing:
       return "ファイルを開けません（ないか、フォルダです）";
+    case problem_code::file_denied:
+      return "ファイルを読む許可がありません（ファイルの持ち主と読みこみの許可を確かめてください）";
     case problem_code::file_unreadable:
       return "ファイルを読む途中で失敗しました（読みこみの誤りか、メモリが足りません）";
     case problem_code::file_too_large:
@@ -66,6 +69,8 @@ std::string problem_text(const list_problem& problem) {
     case problem_code::end_not_after_start:
       return "終わりが始まりと同じか前です。終わりの時刻を過ぎると一覧から消えます"
              "（夜中をまたぐ番組は 25:00:00 のように 24 時から後の時刻で書きます）";
+    case problem_code::control_character:
+      return "制御文字があります。そのまま端末に送られるので、一覧の表示が乱れることがあります";
     case problem_code::programme_repeated:
       return "この番組は " + earlier + " 行目と同じです。一覧に 2 回出ます";
     case problem_code::full_width_space_after_title:
@@ -117,18 +122,23 @@ std::string shown_path(std::string_view path) {
 }
 
 // Found text quoted from the file: a control character in it (ESC above all)
-// would act on the terminal, so it is shown as ^ and a letter. Shift_JIS trail
-// bytes are never below 0x40, so no character is cut.
+// would act on the terminal, so it is shown as ^ and a letter. A lead byte
+// without its trail byte is shown as 〓, as a converting terminal shows it,
+// rather than taking the byte after it (a ^, the 」) into a pair.
 std::string quoted(std::string_view found) {
   std::string text = sjis_of("「");
-  for (const char c : found) {
-    const auto byte = static_cast<unsigned char>(c);
+  while (!found.empty()) {
+    const std::size_t length = sjis_char_length(found);
+    const auto byte = static_cast<unsigned char>(found[0]);
     if (byte < 0x20 || byte == 0x7f) {
       text += '^';
       text += static_cast<char>(byte ^ 0x40);
+    } else if (length == 1 && is_sjis_lead(byte)) {
+      text += sjis_of("〓");
     } else {
-      text += c;
+      text.append(found.substr(0, length));
     }
+    found.remove_prefix(length);
   }
   return text + sjis_of("」");
 }

@@ -19,7 +19,7 @@ std::string_view level_word(problem_level level);
 std::string shown_path(std::string_view path);
 
 // Text found in a file, quoted in 「」 for the terminal (Shift_JIS), its control
-// characters shown as ^ and a letter.
+// characters shown as ^ and a letter, a lead byte without its trail as 〓.
 std::string quoted(std::string_view found);
 
 // One problem as a line in Shift_JIS, ending in a newline:

@@ -7,9 +7,11 @@
 #include "platform/program_path.h"
 #include "run/run.h"
 
+// Nothing here allocates: all that may fail happens inside run's guard.
 int main(int argc, char** argv) {
+  const char* const program = argc > 0 ? argv[0] : nullptr;
   console_stream out(console_channel::out);
   console_stream err(console_channel::err);
-  return run(data_directory(argc > 0 ? argv[0] : nullptr), system_local_time, out, err,
+  return run([program] { return data_directory(program); }, system_local_time, out, err,
              listing_options_from(std::getenv("NO_COLOR"), std::getenv("TERM")));
 }

@@ -1,7 +1,6 @@
 // Schedule files - reading the fields of a record line.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,24 @@ inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r')
 // The length of the run of bytes at the start of `text` up to its first white
 // space or NUL.
 std::size_t token_length(std::string_view text);
+
+// Where the first byte at or below 0x20 (white space, NUL or another control)
+// stands from `at` on, or `end`. Titles run to dozens of bytes, so it goes
+// eight at a time; defined here, so that each reader's loop has it inline.
+inline const char* skip_above_space(const char* at, const char* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101, high_bits = 0x8080808080808080;
+  while (end - at >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    // The high bit of each byte below 0x21; a borrow into the next byte comes
+    // only from one already marked, so the lowest mark is the first such byte.
+    const std::uint64_t low = (word - ones * 0x21) & ~word & high_bits;
+    if (low != 0) return at + std::countr_zero(low) / 8;
+    at += 8;
+  }
+  while (at != end && static_cast<unsigned char>(*at) > 0x20) ++at;
+  return at;
+}
 
 // Reads a line the way the C library's scanf reads "%d", "%s", white space and
 // literal characters, but by bytes: white space is ASCII's alone, whatever the
@@ -108,20 +125,7 @@ class quick_fields {
   // or another control byte, which the careful path decides).
   bool token(std::string_view& value) {
     const char* const start = at_;
-    // Eight bytes at a time while none is 0x20 or below; the first such byte
-    // is then the lowest that the test marks.
-    constexpr std::uint64_t ones = 0x0101010101010101, high_bits = 0x8080808080808080;
-    while (end_ - at_ >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, at_, sizeof word);
-      const std::uint64_t low = (word - ones * 0x21) & ~word & high_bits;
-      if (low != 0) {
-        at_ += std::countr_zero(low) / 8;
-        break;
-      }
-      at_ += 8;
-    }
-    while (at_ != end_ && static_cast<unsigned char>(*at_) > 0x20) ++at_;
+    at_ = skip_above_space(at_, end_);
     if (at_ == start || (at_ != end_ && !is_ascii_space(*at_))) return false;
     value = std::string_view(start, static_cast<std::size_t>(at_ - start));
     return true;
@@ -162,57 +166,8 @@ class quick_fields {
     return true;
   }
 
-  // "HH:MM:SS-HH:MM:SS", each number two digits and the last not followed by
-  // another digit, as nearly every programme line has its times: the six
-  // numbers where `values` point. Read as two words and two bytes where six
-  // numbers and five literals took some 150 instructions. Anything else is
-  // left for number() and literal(), which read the same times the same way.
-  bool two_clock_times(const std::array<short*, 6>& values) {
-    if (end_ - at_ < 18 || !is_digit(at_[16]) || is_digit(at_[17])) return false;
-    const std::uint64_t first = little_endian_word(at_), second = little_endian_word(at_ + 8);
-    // Bytes 2 and 5 of the first word are ':'; bytes 0, 3 and 6 of the second
-    // '-', ':' and ':'. The other bytes are digits.
-    constexpr std::uint64_t first_marks = 0x0000ff0000ff0000, second_marks = 0x00ff0000ff0000ff;
-    if ((first & first_marks) != 0x00003a00003a0000 || (second & second_marks) != 0x003a00003a00002d)
-      return false;
-    // The marks become '0', so each byte of the words is to be a digit.
-    const std::uint64_t first_digits = (first & ~first_marks) | (zeros & first_marks);
-    const std::uint64_t second_digits = (second & ~second_marks) | (zeros & second_marks);
-    if (has_non_digit(first_digits) || has_non_digit(second_digits)) return false;
-    const std::uint64_t a = first_digits - zeros, b = second_digits - zeros;  // 0 to 9 a byte
-    const auto pair = [](std::uint64_t word, int byte) {
-      return static_cast<short>((word >> (8 * byte) & 0xff) * 10 + (word >> (8 * byte + 8) & 0xff));
-    };
-    *values[0] = pair(a, 0);
-    *values[1] = pair(a, 3);
-    *values[2] = pair(a, 6);
-    *values[3] = pair(b, 1);
-    *values[4] = pair(b, 4);
-    *values[5] = static_cast<short>((b >> 56) * 10 + (at_[16] - '0'));
-    at_ += 17;
-    return true;
-  }
-
  private:
-  static constexpr std::uint64_t zeros = 0x3030303030303030;  // '0' in every byte
-
   static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-  // Eight bytes with the first in the lowest.
-  static std::uint64_t little_endian_word(const char* bytes) {
-    static_assert(std::endian::native == std::endian::little, "the words are read little-endian");
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-  }
-
-  // Whether a byte of `word` is not a digit: the top bit of a byte at or above
-  // 0x80, of one at or above ':' plus 0x46, or of one below '0' less 0x30. A
-  // carry or borrow into the next byte comes only from a byte already found.
-  static bool has_non_digit(std::uint64_t word) {
-    constexpr std::uint64_t high_bits = 0x8080808080808080;
-    return ((word | (word + 0x4646464646464646) | (word - zeros)) & high_bits) != 0;
-  }
 
   const char* at_;
   const char* end_;

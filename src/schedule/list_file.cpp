@@ -4,15 +4,12 @@
 #include <cstring>
 
 #include "platform/encoding.h"
+#include "platform/shift_jis.h"
 #include "platform/utf8.h"
 
 namespace {
 
 constexpr std::string_view utf8_bom = "\xef\xbb\xbf";
-
-bool is_sjis_lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
-}
 
 struct utf8_scan {
   bool valid = true;
@@ -62,8 +59,7 @@ void report(problem_list& problems, list_problem problem) {
 list_problem problem_at(problem_code code, std::size_t line_number, std::string_view line,
                         std::size_t offset, std::size_t length) {
   std::size_t column = 1;
-  for (std::size_t i = 0; i < offset; ++i, ++column)
-    if (is_sjis_lead(static_cast<unsigned char>(line[i])) && i + 1 < offset) ++i;
+  for (std::size_t i = 0; i < offset; ++column) i += sjis_char_length(line.substr(i, offset - i));
   return {code, line_number, column, std::string(line.substr(offset, length)), 0};
 }
 
@@ -156,6 +152,7 @@ list_text read_list_text(const std::string& path) {
   switch (file.status) {
     case file_status::ok: return text_of_data(std::move(file.storage), file.bytes);
     case file_status::open_failed: report(list.problems, file_problem(problem_code::file_missing)); break;
+    case file_status::access_denied: report(list.problems, file_problem(problem_code::file_denied)); break;
     case file_status::read_failed: report(list.problems, file_problem(problem_code::file_unreadable)); break;
     case file_status::too_large: report(list.problems, file_problem(problem_code::file_too_large)); break;
   }

@@ -41,7 +41,7 @@ struct list_text {
 };
 
 // Reads the list file at `path`, up to its end and no further. A file that does
-// not open is file_missing; one that fails part way, or holds more than
+// not open is file_missing (file_denied when the user may not read it); one that fails part way, or holds more than
 // max_list_bytes before its end, file_unreadable or file_too_large. A UTF-8 file
 // comes back converted. A conversion that cannot be made throws.
 list_text read_list_text(const std::string& path);

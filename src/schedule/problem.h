@@ -11,6 +11,7 @@
 enum class problem_code {
   // Errors of the file as a whole.
   file_missing,       // it does not open, or is a folder
+  file_denied,        // the user may not read it
   file_unreadable,    // an error part way through reading it, or no memory for it
   file_too_large,     // more than max_list_bytes before its end
   too_many_records,   // more than max_list_records record lines
@@ -47,6 +48,7 @@ enum class problem_code {
   full_width_days,               // ｏ, ー and the like among the days: each takes two places
   full_width_space_before_name,  // 　 before a channel's name: shown as part of it
   full_width_after_times,        // a full-width digit right after the times: not part of them
+  control_character,             // in a title or name: it goes to the terminal as it is
 };
 
 enum class problem_level { error, warning };

@@ -46,11 +46,9 @@ const char* read_quickly(const char* line, const char* end, std::size_t line_at,
   if (!fields.token(mask)) return nullptr;
   fields.space();
   const std::array<short*, 6> times = times_of(entry);
-  if (!fields.two_clock_times(times)) {
-    for (int i = 0; i < 6; ++i) {
-      if (!fields.number(*times[i], false)) return nullptr;
-      if (after_time[i] != '\0' && !fields.literal(after_time[i])) return nullptr;
-    }
+  for (int i = 0; i < 6; ++i) {
+    if (!fields.number(*times[i], false)) return nullptr;
+    if (after_time[i] != '\0' && !fields.literal(after_time[i])) return nullptr;
   }
   entry.days = parse_day_mask(mask);
   set_title(entry, line, title, line_at);

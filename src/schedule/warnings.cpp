@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/shift_jis.h"
 #include "schedule/fields.h"
 #include "schedule/import_mark.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 int seconds_of(short hour, short minute, short second) {
   return hour * 3600 + minute * 60 + second;
-}
-
-bool is_sjis_lead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
 // Whether the lines of a list were read to the end of their text: a list cut
@@ -46,7 +43,18 @@ std::optional<std::pair<std::size_t, std::size_t>> odd_day_character(std::string
     if ((letter && byte != 'o') || byte == '0')
       return std::pair{i, std::size_t{1}};
     if (byte >= 0x80)
-      return std::pair{i, is_sjis_lead(byte) && i + 1 < days.size() ? std::size_t{2} : 1};
+      return std::pair{i, sjis_char_length(days.substr(i))};
+  }
+  return std::nullopt;
+}
+
+// Where the first control character of a title or name stands (white space
+// and NUL end the field, so it is one of the others: ESC above all). No
+// Shift_JIS trail byte is one.
+std::optional<std::size_t> control_in(std::string_view field) {
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(field[i]);
+    if (byte < 0x20 || byte == 0x7f) return i;
   }
   return std::nullopt;
 }
@@ -79,6 +87,9 @@ std::vector<list_problem> channel_warnings(std::string_view text,
     } else {
       first = number;
     }
+    if (const auto control = control_in(entry.name(line)))
+      warnings.push_back(problem_at(problem_code::control_character, number, line,
+                                    at.name + *control, 1));
     // The name is one word; a second one is never shown.
     field_scanner rest(line.substr(0, line.find('\0')).substr(at.name + entry.name_size));
     rest.space();
@@ -110,6 +121,8 @@ std::vector<list_problem> programme_warnings(std::string_view text,
       warnings.push_back(problem_at(code, number, line, offset, length));
     };
 
+    if (const auto control = control_in(p.title(line)))
+      warn(problem_code::control_character, p.title_at + *control, 1);
     if (channels != nullptr && channels->first_with_number && !has_channel(*channels, p.channel))
       warn(problem_code::channel_undefined, at.channel, number_length(line.substr(at.channel)));
 

@@ -1,0 +1,9 @@
+// kiro-ics - the weekly timetable as a calendar file.
+#include "ics/ics.h"
+#include "platform/console.h"
+
+int main(int argc, char** argv) {
+  console_stream out(console_channel::out);
+  console_stream err(console_channel::err);
+  return run_ics(argc, argv, out, err);
+}

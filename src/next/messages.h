@@ -1,0 +1,28 @@
+// kiro-next - the words of its lines and messages, kept in one place as UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The status line's words: 放送中 TITLE(NAME) 残り 00:24:00 ／ 次 TITLE(NAME) あと 05:30:00.
+std::string on_air_word();
+std::string time_left_word();
+std::string next_word();
+std::string time_to_start_word();
+std::string part_separator();
+std::string nothing_left_line();
+
+std::string help_text();
+std::string version_text();
+// What was wrong with the command line, before the argument itself is quoted.
+enum class usage_fault { unknown_option, extra_folder, bad_minutes };
+std::string usage_error_text(usage_fault fault);
+std::string minutes_missing_text();
+std::string usage_text();
+std::string no_folder_text();
+std::string unreadable_timetable_text();
+std::string output_failed_text();
+
+// The message for a run that could not be made, in Shift_JIS already: it is
+// written when the conversion itself has failed.
+std::string_view next_failed_message();

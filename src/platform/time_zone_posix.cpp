@@ -1,0 +1,48 @@
+// Platform layer - the local zone through the C library, so TZ applies.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string_view>
+
+#include "platform/time_zone.h"
+
+namespace {
+
+// The zone's name within a path into the zone files ("/usr/share/zoneinfo/Asia/Tokyo").
+std::string after_zoneinfo(std::string_view path) {
+  const std::size_t at = path.find("zoneinfo/");
+  return std::string(at == std::string_view::npos ? path : path.substr(at + 9));
+}
+
+}  // namespace
+
+zone_state local_zone_state(std::int64_t at) {
+  const auto time = static_cast<std::time_t>(at);
+  std::tm local{};
+  if (localtime_r(&time, &local) == nullptr) return {};
+  const std::int64_t as_utc =
+      days_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86400 +
+      local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  char abbreviation[64] = "";
+  std::strftime(abbreviation, sizeof abbreviation, "%Z", &local);
+  return {static_cast<int>(as_utc - at), local.tm_isdst > 0, abbreviation};
+}
+
+std::string local_zone_name() {
+  if (const char* tz = std::getenv("TZ"); tz != nullptr) {
+    std::string_view name = tz;
+    if (name.starts_with(":")) name.remove_prefix(1);
+    return name.empty() ? "UTC" : after_zoneinfo(name);
+  }
+  char target[4096];
+  const ssize_t length = ::readlink("/etc/localtime", target, sizeof target - 1);
+  if (length > 0) return after_zoneinfo(std::string_view(target, static_cast<std::size_t>(length)));
+  std::ifstream file("/etc/timezone");
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -1,0 +1,559 @@
+// End-to-end tests of the real kiro-next beside the real kiro: the two agree at every
+// frozen second, every JSON it writes reads in jq and Python, and the recipes of the
+// README work as written.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e_support.h"
+#include "next/next.h"
+#include "platform/encoding.h"
+#include "worst_case.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of kiro with a copy of kiro-next beside it.
+struct pair_installed : installed {
+  std::string next;
+  explicit pair_installed(const std::string& subfolder = "") : installed(subfolder) {
+    next = folder() + "/kiro-next";
+    fs::copy_file(KIRO_NEXT_BINARY, next);
+  }
+  outcome run_next(std::vector<std::string> args, const std::string& now,
+                   std::vector<std::string> env = {}) const {
+    launch how{next, std::move(args), dir.path()};
+    how.now = now;
+    how.env = std::move(env);
+    return run_program(how);
+  }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// One line of kiro's coloured listing, taken apart: the fields are fixed bytes
+// under LC_ALL=C, the colour says which countdown it is.
+struct kiro_line {
+  std::string title, channel;  // without the padding
+  bool on_air = false;
+  std::string countdown;
+};
+
+std::optional<kiro_line> parse_kiro_line(const std::string& line) {
+  if (line.size() < 54 || line[40] != '(' || line[53] != ')') return std::nullopt;
+  const auto colour = line.find("\x1b[4", 54);
+  const auto reset = line.rfind("\x1b[0m");
+  if (colour == std::string::npos || reset == std::string::npos || reset < colour + 5)
+    return std::nullopt;
+  kiro_line parsed;
+  const auto trimmed = [](std::string field) {
+    field.erase(field.find_last_not_of(' ') + 1);
+    return field;
+  };
+  parsed.title = trimmed(line.substr(0, 40));
+  parsed.channel = trimmed(line.substr(41, 12));
+  parsed.on_air = line.compare(colour, 5, "\x1b[41m") == 0;
+  parsed.countdown = line.substr(colour + 5, reset - colour - 5);
+  return parsed;
+}
+
+std::string without_escapes(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b') {
+      i = text.find('m', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+// Every JSON text kiro-next wrote, one a line, for jq and Python to read at the end.
+struct json_outputs {
+  temp_dir dir;
+  std::string lines;
+  std::size_t count = 0;
+  void add(const std::string& json) {
+    lines += json;
+    ++count;
+  }
+  // jq reads every object and Python every line, each giving waybar's three strings.
+  void expect_readers_agree() const {
+    dir.write("all.jsonl", lines);
+    const std::string file = dir.prefix() + "all.jsonl";
+    launch jq{"jq", {"-r", R"(if (.text|type) == "string" and (.tooltip|type) == "string" and (.class|type) == "string" and (.programmes|type) == "array" then "ok" else "bad" end)", file}, dir.path()};
+    jq.env = {"PATH=/usr/bin:/bin"};
+    jq.env_alone = true;
+    const outcome read_by_jq = run_program(jq);
+    ASSERT_EQ(read_by_jq.status, 0) << read_by_jq.err;
+    EXPECT_EQ(read_by_jq.out, [this] {
+      std::string oks;
+      for (std::size_t i = 0; i < count; ++i) oks += "ok\n";
+      return oks;
+    }());
+    launch python{"python3",
+                  {"-c",
+                   "import json, sys\n"
+                   "n = 0\n"
+                   "for line in open(sys.argv[1], encoding='utf-8'):\n"
+                   "    o = json.loads(line)\n"
+                   "    assert all(isinstance(o[k], str) for k in ('text', 'tooltip', 'class'))\n"
+                   "    assert o['class'] in ('on-air', 'coming', 'none')\n"
+                   "    for p in o['programmes']:\n"
+                   "        assert isinstance(p['on_air'], bool) and isinstance(p['countdown'], int)\n"
+                   "    n += 1\n"
+                   "print(n)\n",
+                   file},
+                  dir.path()};
+    python.env = {"PATH=/usr/bin:/bin"};
+    python.env_alone = true;
+    const outcome read_by_python = run_program(python);
+    EXPECT_EQ(read_by_python.status, 0) << read_by_python.err;
+    EXPECT_EQ(read_by_python.out, std::to_string(count) + "\n");
+  }
+};
+
+// kiro and kiro-next on the same files at the same frozen second: kiro-next
+// fails exactly when kiro does; otherwise its programmes are kiro's lines, in
+// order, with the same countdowns, its tooltip is kiro's listing, its line is
+// the JSON's text, and --within lists what the JSON says starts that soon.
+void expect_agreement(const pair_installed& both, const std::string& now, json_outputs& outputs) {
+  SCOPED_TRACE("at " + now);
+  const outcome listing = both.run(now);
+  const outcome json = both.run_next({"--json"}, now);
+  ASSERT_NE(listing.status, -1);
+  if (listing.status != 0) {
+    EXPECT_EQ(json.status, 2) << json.out;
+    EXPECT_EQ(json.out, "");
+    EXPECT_NE(json.err.find(sjis(": エラー: ")), std::string::npos) << json.err;
+    return;
+  }
+  ASSERT_EQ(json.status, 0) << json.err;
+  outputs.add(json.out);
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+
+  const std::vector<std::string> lines = lines_of(listing.out);
+  std::size_t header = 0;
+  while (header < lines.size() && !lines[header].starts_with(sjis("現在："))) ++header;
+  ASSERT_LT(header, lines.size());
+  const nlohmann::json& programmes = report["programmes"];
+  ASSERT_EQ(programmes.size(), lines.size() - header - 1);
+  bool any_on_air = false;
+  for (std::size_t i = 0; i < programmes.size(); ++i) {
+    const std::string& line = lines[header + 1 + i];
+    SCOPED_TRACE(cp932_to_utf8(line));
+    const std::optional<kiro_line> parsed = parse_kiro_line(line);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(programmes[i]["on_air"], parsed->on_air);
+    EXPECT_EQ(countdown_text(programmes[i]["countdown"].get<long>()), parsed->countdown);
+    // What the listing shows of the title and name begins the whole of each.
+    EXPECT_TRUE(programmes[i]["title"].get<std::string>().starts_with(cp932_to_utf8(parsed->title)));
+    EXPECT_TRUE(
+        programmes[i]["channel"].get<std::string>().starts_with(cp932_to_utf8(parsed->channel)));
+    any_on_air = any_on_air || parsed->on_air;
+  }
+  const std::string shown = listing.out.substr(listing.out.find(sjis("現在：")));
+  EXPECT_EQ(report["tooltip"].get<std::string>() + "\n", cp932_to_utf8(without_escapes(shown)));
+  EXPECT_EQ(report["class"], any_on_air ? "on-air" : programmes.empty() ? "none" : "coming");
+
+  const outcome line = both.run_next({}, now);
+  EXPECT_EQ(line.status, 0);
+  EXPECT_EQ(cp932_to_utf8(line.out), report["text"].get<std::string>() + "\n");
+  const outcome soon = both.run_next({"--within", "30"}, now);
+  std::size_t starting = 0;
+  for (const nlohmann::json& p : programmes)
+    if (!p["on_air"].get<bool>() && p["countdown"] > 0 && p["countdown"] <= 30 * 60) ++starting;
+  EXPECT_EQ(lines_of(soon.out).size(), starting) << cp932_to_utf8(soon.out);
+  EXPECT_EQ(soon.status, starting > 0 ? 0 : 1);
+}
+
+// A random second of 2026 and 2027, often on a boundary that matters.
+std::string random_time(std::mt19937& random) {
+  const int day = static_cast<int>(random() % 730);
+  int hour = static_cast<int>(random() % 24), minute = static_cast<int>(random() % 60),
+      second = static_cast<int>(random() % 60);
+  switch (random() % 4) {
+    case 0: second = 0; break;                               // on the minute, as starts are
+    case 1: hour = 4, minute = 29 + static_cast<int>(random() % 2); break;  // the day boundary
+    case 2: hour = 23, minute = 59, second = 59; break;
+    default: break;
+  }
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::year{2026} / 1 / 1} +
+                                         std::chrono::days{day}};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), hour,
+                minute, second);
+  return text;
+}
+
+TEST(NextEndToEnd, AgreesWithKiroOnTheFuzzSeedsAtRandomTimes) {
+  // The run seeds hold both files after five bytes of settings; the loader
+  // seeds one file each, beside a good other file.
+  const std::string separator = "\n--kiro.prg--\n";
+  const std::string good_chn = sjis_file({"1 総合", "3 教育", ";END"});
+  const std::string good_prg = sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00",
+                                          "深夜 3 ooooooo 01:00:00-02:00:00", ";END"});
+  std::mt19937 random(20261220);
+  json_outputs outputs;
+  pair_installed both;
+  for (const auto& [folder, kind] : {std::pair{"run", 0}, {"channels", 1}, {"programmes", 2}}) {
+    for (const auto& seed : fs::directory_iterator(fs::path(KIRO_FUZZ_CORPUS) / folder)) {
+      SCOPED_TRACE(seed.path().string());
+      const std::string bytes = read_bytes(seed.path().string());
+      fs::remove(both.folder() + "/kiro.chn");
+      fs::remove(both.folder() + "/kiro.prg");
+      if (kind == 0) {
+        if (bytes.size() < 5) continue;
+        const std::string files = bytes.substr(5);
+        const std::size_t split = files.find(separator);
+        if ((bytes[4] & 1) == 0) both.put("kiro.chn", files.substr(0, split));
+        if ((bytes[4] & 2) == 0)
+          both.put("kiro.prg",
+                   split == std::string::npos ? "" : files.substr(split + separator.size()));
+      } else {
+        both.put("kiro.chn", kind == 1 ? bytes : good_chn);
+        both.put("kiro.prg", kind == 2 ? bytes : good_prg);
+      }
+      expect_agreement(both, random_time(random), outputs);
+    }
+  }
+  outputs.expect_readers_agree();
+}
+
+TEST(NextEndToEnd, AgreesWithKiroOnRandomTimetablesAtRandomTimes) {
+  const std::vector<std::string> titles = {
+      "ニュース", "映画", "#家族募集", "Q&A<b>", "とても長い番組名のドラマスペシャル前後編一挙放送",
+      "ﾃｽﾄ番組", "深夜アニメ「星の海」", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopq"};
+  std::mt19937 random(18122026);
+  json_outputs outputs;
+  pair_installed both;
+  for (int round = 0; round < 40; ++round) {
+    std::string chn = sjis_file({"1 総合", "3 教育", "4 とても長いチャンネル名です"});
+    std::string prg;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) {
+      std::string days;
+      for (int d = 0; d < 7; ++d) days += random() % 2 ? 'o' : '-';
+      const int start_hour = static_cast<int>(random() % 30);
+      const int start_minute = static_cast<int>(random() % 10 == 0 ? 60 + random() % 30 : random() % 60);
+      const int length = static_cast<int>(random() % 240) - 10;  // a few end before they start
+      const int end = start_hour * 60 + start_minute + length;
+      char times[64];
+      std::snprintf(times, sizeof times, "%02d:%02d:%02d-%02d:%02d:00", start_hour, start_minute,
+                    static_cast<int>(random() % 60), end / 60, end % 60);
+      prg += sjis(titles[random() % titles.size()] + " " + std::to_string(random() % 6) + " " + days +
+                  " " + times) +
+             "\r\n";
+    }
+    both.put("kiro.chn", chn + ";END\r\n");
+    both.put("kiro.prg", prg + ";END\r\n");
+    SCOPED_TRACE(cp932_to_utf8(prg));
+    for (int t = 0; t < 3; ++t) expect_agreement(both, random_time(random), outputs);
+  }
+  outputs.expect_readers_agree();
+}
+
+TEST(NextEndToEnd, AgreesWithKiroOnTheLargestTimetable) {
+  // At 03:00:00 each of its 32,767 programmes is listed twice, far from file order.
+  pair_installed both;
+  const worst_case_files files = make_worst_case();
+  both.put("kiro.chn", files.channels);
+  both.put("kiro.prg", files.programmes);
+  json_outputs outputs;
+  expect_agreement(both, "2026-12-18 03:00:00", outputs);
+  ASSERT_EQ(outputs.count, 1u);
+  EXPECT_EQ(nlohmann::json::parse(outputs.lines)["programmes"].size(), 2u * worst_case_records);
+  outputs.expect_readers_agree();
+}
+
+TEST(NextEndToEnd, TimesCarryTheOffsetInForceThen) {
+  pair_installed both;
+  both.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  both.put("kiro.prg", sjis_file({"夜 1 -----oo 23:30:00-24:30:00", "深夜 1 ------o 03:30:00-04:00:00",
+                                  ";END"}));
+  const struct {
+    const char* zone;
+    const char* now;
+    std::vector<std::string> times;  // start and end of each programme
+  } cases[] = {
+      {"TZ=UTC", "2026-10-24 23:00:00",
+       {"2026-10-24T23:30:00+00:00", "2026-10-25T00:30:00+00:00", "2026-10-25T03:30:00+00:00",
+        "2026-10-25T04:00:00+00:00"}},
+      {"TZ=Asia/Tokyo", "2026-10-24 23:00:00",
+       {"2026-10-24T23:30:00+09:00", "2026-10-25T00:30:00+09:00", "2026-10-25T03:30:00+09:00",
+        "2026-10-25T04:00:00+09:00"}},
+      // Summer time ends at 03:00 that night: the night's programme is an hour later in UTC.
+      {"TZ=Europe/Berlin", "2026-10-24 23:00:00",
+       {"2026-10-24T23:30:00+02:00", "2026-10-25T00:30:00+02:00", "2026-10-25T03:30:00+01:00",
+        "2026-10-25T04:00:00+01:00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const outcome result = both.run_next({"--json"}, c.now, {c.zone});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json programmes = nlohmann::json::parse(result.out)["programmes"];
+    std::vector<std::string> times;
+    for (const nlohmann::json& p : programmes) {
+      times.push_back(p["start"]);
+      times.push_back(p["end"]);
+    }
+    EXPECT_EQ(times, c.times);
+  }
+}
+
+TEST(NextEndToEnd, ReadsTheTimetableOfTheKiroOnPath) {
+  pair_installed on_path("on-path");
+  on_path.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  on_path.put("kiro.prg", sjis_file({"パス 1 ooooooo 20:00:00-21:00:00", ";END"}));
+  pair_installed own("own");
+  own.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  own.put("kiro.prg", sjis_file({"自分 1 ooooooo 20:00:00-21:00:00", ";END"}));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string path;
+    const char* line;
+  } cases[] = {
+      {"kiro on PATH", {}, on_path.folder() + ":/usr/bin:/bin", "次 パス(総合) あと 00:30:00\n"},
+      {"no kiro on PATH: its own folder", {}, "/usr/bin:/bin", "次 自分(総合) あと 00:30:00\n"},
+      {"a folder given", {own.folder()}, on_path.folder() + ":/usr/bin:/bin",
+       "次 自分(総合) あと 00:30:00\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const outcome result =
+        own.run_next(c.args, "2026-12-18 19:30:00", {"PATH=" + c.path, "LC_ALL=C.UTF-8"});
+    EXPECT_EQ(result.out, c.line);
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+}
+
+TEST(NextEndToEnd, OutputLostOrATimetableMissingIsStatusTwo) {
+  pair_installed both;
+  both.put_example();
+  launch how{both.next, {}, both.dir.path()};
+  how.out_to = launch::stream::full;
+  const outcome full = run_program(how);
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, sjis("kiro-next: 標準出力に書きこめません\n"));
+  fs::remove(both.folder() + "/kiro.prg");
+  const outcome missing = both.run_next({}, "2026-12-18 19:30:00", {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(missing.err.starts_with(both.folder() + "/kiro.prg: エラー: ファイルを開けません"))
+      << missing.err;
+}
+
+// The README's lines for a recipe: those of the code block after `marker`
+// that start with `prefix`.
+std::vector<std::string> readme_lines(const std::string& marker, const std::string& prefix) {
+  const std::string readme = read_bytes(KIRO_SOURCE_DIR "/README.md");
+  const std::size_t at = readme.find(marker);
+  EXPECT_NE(at, std::string::npos) << "the README has no " << marker;
+  const std::size_t open = readme.find("```", at);
+  const std::size_t close = readme.find("\n```", open + 3);
+  std::vector<std::string> found;
+  for (const std::string& line : lines_of(readme.substr(open, close - open)))
+    if (line.starts_with(prefix)) found.push_back(line);
+  EXPECT_FALSE(found.empty()) << "no " << prefix << " line after " << marker;
+  return found;
+}
+
+// A folder on PATH: kiro-next, and beside it a kiro-next that freezes the clock
+// of the real one, for a caller that does not run under libfaketime itself.
+struct frozen_next {
+  temp_dir dir;
+  explicit frozen_next(const std::string& now) {
+    std::string settings;
+    for (const std::string& option : sanitizer_env()) settings += "'" + option + "' ";
+    const std::string script = "#!/bin/sh\nexec env " + settings + "LD_PRELOAD='" KIRO_FAKETIME_LIB
+                               "' FAKETIME='" + now + "' TZ=UTC '" KIRO_NEXT_BINARY "' \"$@\"\n";
+    dir.write("kiro-next", script);
+    fs::permissions(dir.prefix() + "kiro-next", fs::perms::owner_all);
+  }
+};
+
+TEST(NextEndToEnd, TheTmuxRecipeShowsTheLineInTheStatusBar) {
+  ASSERT_EQ(::access("/usr/bin/tmux", X_OK), 0) << "tmux is missing: install the tmux package";
+  // A kiro on PATH with its timetable, one title with tmux's own # in it.
+  installed kiro;
+  kiro.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  kiro.put("kiro.prg", sjis_file({"#家族募集#{host} 1 ooooooo 19:00:00-20:00:00",
+                                  "夜 1 ooooooo 21:00:00-22:00:00", ";END"}));
+  const frozen_next next("2026-12-18 19:30:00");
+  temp_dir tmux_dir;
+  std::string conf;
+  for (const std::string& line : readme_lines("In tmux's status line", "set ")) conf += line + "\n";
+  tmux_dir.write("tmux.conf", conf);
+
+  // A tmux whose status line holds the recipe, shown on a terminal of another
+  // tmux whose screen the test can read.
+  const std::vector<std::string> env = {
+      "PATH=" + next.dir.path() + ":" + kiro.folder() + ":/usr/bin:/bin", "HOME=" + tmux_dir.path(),
+      "TMUX_TMPDIR=" + tmux_dir.path(), "LC_ALL=C.UTF-8", "TERM=xterm-256color"};
+  const auto tmux = [&](std::vector<std::string> args) {
+    launch how{"/usr/bin/tmux", std::move(args), tmux_dir.path()};
+    how.env = env;
+    how.env_alone = true;
+    return run_program(how);
+  };
+  const std::string inner = "kiro-next-inner-" + std::to_string(::getpid());
+  const std::string outer = "kiro-next-outer-" + std::to_string(::getpid());
+  EXPECT_EQ(tmux({"-L", inner, "-f", tmux_dir.prefix() + "tmux.conf", "new-session", "-d", "-s",
+                  "in", "-x", "150", "-y", "5", "sleep 600"})
+                .status,
+            0);
+  EXPECT_EQ(tmux({"-L", outer, "-f", "/dev/null", "new-session", "-d", "-s", "out", "-x", "150",
+                  "-y", "6", "env -u TMUX /usr/bin/tmux -L " + inner + " attach -t in"})
+                .status,
+            0);
+  const std::string expected = "放送中 #家族募集#{host}(総合) 残り 00:30:00 ／ 次 夜(総合) あと 01:30:00";
+  std::string status_line;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::vector<std::string> screen = lines_of(tmux({"-L", outer, "capture-pane", "-p", "-t", "out"}).out);
+    status_line = screen.empty() ? "" : screen.back();
+    if (status_line.find(expected) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  tmux({"-L", outer, "kill-server"});
+  tmux({"-L", inner, "kill-server"});
+  EXPECT_NE(status_line.find(expected), std::string::npos) << status_line;
+}
+
+TEST(NextEndToEnd, TheWaybarRecipeGivesWaybarItsThreeStrings) {
+  const std::vector<std::string> exec = readme_lines("In a waybar module", "    \"exec\": ");
+  const std::vector<std::string> type = readme_lines("In a waybar module", "    \"return-type\": ");
+  ASSERT_EQ(exec.size(), 1u);
+  ASSERT_EQ(type.size(), 1u);
+  EXPECT_EQ(type[0], "    \"return-type\": \"json\",");
+  // "exec": "COMMAND", as waybar runs it: through sh -c.
+  const std::string command = exec[0].substr(13, exec[0].rfind('"') - 13);
+  installed kiro;
+  kiro.put_example();
+  const frozen_next next("2026-12-18 19:30:00");
+  launch how{"/bin/sh", {"-c", command}, kiro.folder()};
+  how.env = {"PATH=" + next.dir.path() + ":" + kiro.folder() + ":/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+  how.env_alone = true;
+  const outcome result = run_program(how);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const nlohmann::json report = nlohmann::json::parse(result.out);
+  EXPECT_EQ(report["text"], "放送中 ニュース(総合) 残り 00:24:00 ／ 次 朝の番組(総合) あと 05:00:00");
+  EXPECT_EQ(report["class"], "on-air");
+  EXPECT_TRUE(report["tooltip"].get<std::string>().starts_with("現在：26/12/18(金) 19:30:00\n"));
+}
+
+// What systemd makes of an ExecStart= value: %h is the home folder, $$ a
+// dollar sign and %% a per cent sign.
+std::string as_systemd_runs(std::string value, const std::string& home) {
+  std::string command;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value.compare(i, 2, "%h") == 0) {
+      command += home;
+      ++i;
+    } else if (value.compare(i, 2, "$$") == 0 || value.compare(i, 2, "%%") == 0) {
+      command += value[i];
+      ++i;
+    } else {
+      command += value[i];
+    }
+  }
+  return command;
+}
+
+TEST(NextEndToEnd, TheTimerRecipeNotifiesEachStartWithinFiveMinutes) {
+  const std::vector<std::string> exec = readme_lines("A reminder from a systemd user timer", "ExecStart=");
+  ASSERT_EQ(exec.size(), 1u);
+  // The service counts kiro-next's 1 (nothing starts) as success.
+  EXPECT_EQ(readme_lines("A reminder from a systemd user timer", "SuccessExitStatus="),
+            std::vector<std::string>{"SuccessExitStatus=1"});
+  // ExecStart=/bin/sh -c '...': the shell's script between the quotes.
+  const std::string value = exec[0].substr(std::string("ExecStart=").size());
+  ASSERT_TRUE(value.starts_with("/bin/sh -c '") && value.ends_with("'")) << value;
+
+  const struct {
+    const char* what;
+    const char* now;
+    std::vector<std::string> programmes;
+    int status;
+    const char* notified;  // the body notify-send is given, or "" when not run
+  } cases[] = {
+      {"two start within five minutes", "2026-12-18 18:55:00",
+       {"ニュース 1 ooooooo 19:00:00-19:54:00", "映画 3 ooooooo 18:58:30-20:00:00",
+        "遅い 1 ooooooo 19:00:01-20:00:00"},
+       0, "18:58:30 映画(教育) あと 00:03:30\n19:00:00 ニュース(総合) あと 00:05:00"},
+      {"the one five minutes on, once", "2026-12-18 19:00:00",
+       {"ニュース 1 ooooooo 19:00:00-19:54:00", "次 1 ooooooo 19:05:00-20:00:00"}, 0,
+       "19:05:00 次(総合) あと 00:05:00"},
+      {"nothing starts", "2026-12-18 19:30:00", {"ニュース 1 ooooooo 19:00:00-19:54:00"}, 1, ""},
+      {"a timetable kiro cannot read", "2026-12-18 19:30:00", {"ニュース 1 ooooooo 19:00-19:54"}, 2,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir home;
+    fs::create_directories(home.prefix() + ".local/bin");
+    home.write(".local/bin/kiro.chn", sjis_file({"1 総合", "3 教育", ";END"}));
+    std::string prg;
+    for (const std::string& line : c.programmes) prg += sjis(line) + "\r\n";
+    home.write(".local/bin/kiro.prg", prg + ";END\r\n");
+    // notify-send as a script that keeps what it was given.
+    temp_dir tools;
+    tools.write("notify-send",
+                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" +
+                    tools.prefix() + "notified'\n");
+    fs::permissions(tools.prefix() + "notify-send", fs::perms::owner_all);
+    const frozen_next next(c.now);
+
+    const std::string command = as_systemd_runs(value, home.path());
+    const std::string script = command.substr(12, command.size() - 13);
+    launch how{"/bin/sh", {"-c", script}, home.path()};
+    // As the unit sets it, and a user manager's PATH, which lacks ~/.local/bin.
+    how.env = {"PATH=" + next.dir.path() + ":" + tools.path() + ":/usr/bin:/bin", "HOME=" + home.path(),
+               "LC_ALL=C.UTF-8"};
+    how.env_alone = true;
+    const outcome result = run_program(how);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    const std::string notified = read_bytes(tools.prefix() + "notified");
+    if (*c.notified == '\0') {
+      EXPECT_EQ(notified, "");
+    } else {
+      EXPECT_NE(notified.find("--\n" + std::string(c.notified) + "\n--\n"), std::string::npos)
+          << notified;
+    }
+  }
+}
+
+TEST(NextEndToEnd, TheManPageShowsTheRecipesOfTheReadme) {
+  const outcome page = run_program(
+      {"groff", {"-man", "-Tutf8", "-P", "-bcu", KIRO_SOURCE_DIR "/kiro-next.1"}, KIRO_SOURCE_DIR});
+  ASSERT_EQ(page.status, 0) << page.err;
+  for (const auto& [marker, prefix] :
+       {std::pair{"In tmux's status line", "set "}, {"In a waybar module", "    \"exec\": "},
+        {"A reminder from a systemd user timer", "ExecStart="}, {"A reminder from a systemd user timer", "OnCalendar="}}) {
+    for (const std::string& line : readme_lines(marker, prefix)) {
+      std::string trimmed = line;
+      trimmed.erase(0, trimmed.find_first_not_of(' '));
+      EXPECT_NE(page.out.find(trimmed), std::string::npos) << trimmed;
+    }
+  }
+}
+
+}  // namespace
