@@ -108,6 +108,12 @@ TEST(Check, EachBadOrDoubtfulLineGivesItsDiagnostic) {
        {"kiro.chn:2:1: 警告: このチャンネル番号は 1 行目にもあります。この行は使われません: 「1」"}, 0},
       {{"1 総合 テレビ 第1", ";END"}, good_programmes,
        {"kiro.chn:1:6: 警告: チャンネル名は空白のない 1 語です。ここから後は表示されません: 「テレビ 第1」"}, 0},
+      // kiro-import's mark after a name or the times is no problem; more words after it are.
+      {{"1 総合 #kiro-import", "3 教育\t#kiro-import ", ";END"},
+       {"ニュース 1 ooooo-- 19:00:00-19:54:00 #kiro-import", "映画 3 ----o-- 23:30:00-25:00:00 #kiro-import", ";END"},
+       {}, 0},
+      {{"1 総合 #kiro-import 第1", ";END"}, good_programmes,
+       {"kiro.chn:1:6: 警告: チャンネル名は空白のない 1 語です。ここから後は表示されません: 「#kiro-import 第1」"}, 0},
       // A control character found in a line is shown, never sent to the terminal.
       {{"\x1b[31m 1", ";END"}, good_programmes,
        {"kiro.chn:1:1: エラー: チャンネル番号を数字で書きます: 「^[[31m」", undefined_note}, 1},

@@ -224,7 +224,8 @@ TEST(ImportHostile, TheCurrentPairMustBeFilesAndBackupsNeverFollowALink) {
     setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
     setup.kiro.put("kiro.prg", "old 1 ooooooo 10:00:00-11:00:00\r\n;END\r\n");
     c.make(setup.path("kiro.chn"));
-    launch how = setup.how({"--from", "2026-12-14", "guide.xml"});
+    // The whole pair: a kiro.chn kiro cannot read has no lines to keep.
+    launch how = setup.how({"--replace", "--from", "2026-12-14", "guide.xml"});
     how.timeout_seconds = 10;
     const outcome result = run_program(how);
     if (c.message.empty()) {
@@ -260,8 +261,8 @@ TEST(ImportHostile, ImportsIntoOneFolderTakeTurns) {
   const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
   holding.join();
   EXPECT_EQ(imported.status, 0) << imported.err;
-  // The import went after the other writer: its pair is the one in the folder.
-  EXPECT_EQ(read_bytes(setup.path("kiro.chn")), "1 GTV\r\n;END\r\n");
+  // The import went after the other writer: it kept the line that one wrote.
+  EXPECT_EQ(read_bytes(setup.path("kiro.chn")), "9 other\r\n1 GTV #kiro-import\r\n;END\r\n");
   EXPECT_EQ(read_bytes(setup.path("kiro.chn~")), "9 other\r\n;END\r\n");
 }
 
@@ -348,7 +349,7 @@ TEST(ImportHostile, ArgumentsMessagesAndTheSummary) {
     launch how = setup.how({"--from", "2026-12-14", "guide.xml"});
     how.err_to = launch::stream::full;
     EXPECT_EQ(run_program(how).status, 1);
-    EXPECT_EQ(read_bytes(setup.path("kiro.chn")), "1 GTV\r\n;END\r\n");
+    EXPECT_EQ(read_bytes(setup.path("kiro.chn")), "1 GTV #kiro-import\r\n;END\r\n");
   }
 }
 

@@ -137,6 +137,25 @@ std::string expected_listing(const std::vector<planned>& week, int day, int now)
   return out;
 }
 
+// The bytes with every import mark taken out: the same lines as a person writes them.
+std::string without_marks(std::string bytes) {
+  for (std::size_t at; (at = bytes.find(" #kiro-import")) != std::string::npos;) bytes.erase(at, 13);
+  return bytes;
+}
+
+// kiro run on `folder` on day `day` of the week (0 = Monday 14 December) at
+// `now` seconds after midnight in Tokyo.
+outcome kiro_at(const installed& kiro, int day, int now) {
+  launch how{kiro.program, {}, kiro.folder()};
+  how.now = "2026-12-" + std::to_string(14 + day) + " " +
+            two_digits(now / 3600, now / 60 % 60, now % 60);
+  how.env = {"TZ=Asia/Tokyo"};
+  return run_program(how);
+}
+
+const int times_of_day[] = {10 * 60, 3 * 3600 + 59 * 60 + 59, 4 * 3600 + 30 * 60,
+                            12 * 3600 + 34 * 60 + 56, 19 * 3600 + 30 * 60, 23 * 3600 + 59 * 60 + 59};
+
 // kiro-import copied beside a copy of kiro.
 struct import_setup {
   installed kiro;
@@ -169,20 +188,99 @@ TEST(ImportEndToEnd, KiroListsWhatTheGuideSaysAcrossTheWeek) {
     const outcome checked = run_program({KIRO_CHECK_BINARY, {setup.kiro.folder()}, setup.kiro.folder()});
     EXPECT_EQ(checked.status, 0) << checked.out;
     EXPECT_NE(checked.out.find(sjis("エラー 0 件、警告 0 件")), std::string::npos) << checked.out;
+    // The same lines without the import's mark, for kiro to list beside them.
+    installed unmarked;
+    for (const char* name : {"kiro.chn", "kiro.prg"}) {
+      const std::string bytes = read_bytes(setup.kiro.folder() + "/" + name);
+      EXPECT_NE(without_marks(bytes), bytes) << name;
+      unmarked.put(name, without_marks(bytes));
+    }
     for (int day = 0; day < 7; ++day)
-      for (const int now : {10 * 60, 3 * 3600 + 59 * 60 + 59, 4 * 3600 + 30 * 60, 12 * 3600 + 34 * 60 + 56,
-                            19 * 3600 + 30 * 60, 23 * 3600 + 59 * 60 + 59}) {
+      for (const int now : times_of_day) {
         SCOPED_TRACE(testing::Message() << "day " << day << " at " << now);
-        launch how{setup.kiro.program, {}, setup.kiro.folder()};
-        how.now = "2026-12-" + std::to_string(14 + day) + " " +
-                  two_digits(now / 3600, now / 60 % 60, now % 60);
-        how.env = {"TZ=Asia/Tokyo"};
-        const outcome listed = run_program(how);
+        const outcome listed = kiro_at(setup.kiro, day, now);
         EXPECT_EQ(listed.status, 0);
         EXPECT_EQ(listed.err, "");
         ASSERT_EQ(listed.out, expected_listing(week, day, now));
+        ASSERT_EQ(kiro_at(unmarked, day, now).out, listed.out);
       }
   }
+}
+
+TEST(ImportEndToEnd, TheUsersLinesStayAndListAsTheyDid) {
+  const std::vector<planned> week = plan_week(4);
+  // A local station the guide lacks, names the guide has, a programme the
+  // guide has too (on Monday only), and notes after the end marker.
+  const std::vector<std::string> own_channels = {"12 地元局", "1 総合", "2 教育"};
+  const std::vector<std::string> own_programmes = {
+      "祭り中継 12 -----o- 10:00:00-12:00:00", "深夜の再放送 2 o-o-o-- 25:00:00-26:00:00 録画",
+      "手話ニュース 12 ooooo-- 19:30:00-19:45:00"};
+  const std::string chn =
+      sjis_file({own_channels[0], own_channels[1], own_channels[2], ";END", "メモ: 地元局は手で"});
+  std::string prg = sjis_file({own_programmes[0], own_programmes[1], own_programmes[2], ";END"});
+  const planned& monday_first = week.front();
+  const std::string same_as_guide =
+      monday_first.title + " 1 o------ " +
+      two_digits(monday_first.start / 60, monday_first.start % 60, 0) + "-" +
+      two_digits(monday_first.end / 60, monday_first.end % 60, 0);
+  ASSERT_EQ(monday_first.day, 0);
+  ASSERT_EQ(monday_first.title.find(' '), std::string::npos);
+  prg.insert(0, sjis_file({same_as_guide}));
+
+  import_setup setup;
+  setup.kiro.put("guide.xml", guide_of(week));
+  setup.kiro.put("kiro.chn", chn);
+  setup.kiro.put("kiro.prg", prg);
+  const std::vector<std::string> args = {"--from", "2026-12-14", "guide.xml", setup.kiro.folder()};
+  const outcome imported = setup.import(args);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const std::string new_chn = read_bytes(setup.kiro.folder() + "/kiro.chn");
+  const std::string new_prg = read_bytes(setup.kiro.folder() + "/kiro.prg");
+  // Every line of the user's is there, byte for byte and in its order; the
+  // guide's channel of the user's name is not listed twice, nor the programme.
+  std::size_t from = 0;
+  for (const auto& line : own_channels) {
+    from = new_chn.find(sjis(line) + "\r\n", from);
+    EXPECT_NE(from, std::string::npos) << line;
+  }
+  EXPECT_EQ(new_chn.find(sjis("総合 #kiro-import")), std::string::npos);
+  EXPECT_EQ(new_chn.find(sjis("教育 #kiro-import")), std::string::npos);
+  EXPECT_NE(new_chn.find(sjis("3 BS1 #kiro-import")), std::string::npos);
+  EXPECT_TRUE(new_chn.ends_with(sjis("\r\n;END\r\nメモ: 地元局は手で\r\n")));
+  from = 0;
+  for (const auto& line : std::vector<std::string>{same_as_guide, own_programmes[0], own_programmes[1], own_programmes[2]}) {
+    from = new_prg.find(sjis(line) + "\r\n", from);
+    EXPECT_NE(from, std::string::npos) << line;
+  }
+  EXPECT_EQ(new_prg.rfind(sjis(same_as_guide)), 0u);
+  // The import's line for it leaves Monday to the user's (Wednesday has a plan of its own).
+  const std::string times = same_as_guide.substr(same_as_guide.size() - 17);
+  const std::size_t imported_line = new_prg.find(sjis(" " + times + " #kiro-import"));
+  ASSERT_NE(imported_line, std::string::npos);
+  EXPECT_EQ(new_prg.substr(imported_line - 8, 8), " -o-oo--") << new_prg.substr(0, imported_line);
+  // kiro-check has nothing to say of the two kinds of line together.
+  const outcome checked = run_program({KIRO_CHECK_BINARY, {setup.kiro.folder()}, setup.kiro.folder()});
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  EXPECT_NE(checked.out.find(sjis("エラー 0 件、警告 0 件")), std::string::npos) << checked.out;
+  // The next import of the same guide writes the same pair.
+  ASSERT_EQ(setup.import(args).status, 0);
+  EXPECT_EQ(read_bytes(setup.kiro.folder() + "/kiro.chn"), new_chn);
+  EXPECT_EQ(read_bytes(setup.kiro.folder() + "/kiro.prg"), new_prg);
+
+  installed unmarked;
+  unmarked.put("kiro.chn", without_marks(new_chn));
+  unmarked.put("kiro.prg", without_marks(new_prg));
+  bool local_listed = false;
+  for (int day = 0; day < 7; ++day)
+    for (const int now : times_of_day) {
+      SCOPED_TRACE(testing::Message() << "day " << day << " at " << now);
+      const outcome listed = kiro_at(setup.kiro, day, now);
+      EXPECT_EQ(listed.status, 0);
+      EXPECT_EQ(listed.err, "");
+      ASSERT_EQ(kiro_at(unmarked, day, now).out, listed.out);
+      local_listed = local_listed || listed.out.find(sjis("地元局")) != std::string::npos;
+    }
+  EXPECT_TRUE(local_listed);
 }
 
 TEST(ImportEndToEnd, ReadsStandardInputGzipAndSaysWhereItWrote) {

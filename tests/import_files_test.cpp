@@ -90,9 +90,9 @@ TEST(ImportFiles, TerminationSignalsRemoveTheTemporaries) {
 namespace {
 
 TEST(ImportFiles, APairThatWouldNotReadAsMeantIsRefused) {
-  timetable meant;
-  meant.channels = {{1, "総合"}};
-  meant.lines = {{"ニュース", 1, 0x1f, 19, 0, 0, 19, 54, 0}};
+  expected_pair meant;
+  meant.channels = {{1, sjis("総合")}};
+  meant.lines = {{sjis("ニュース"), 1, 0x1f, 19, 0, 0, 19, 54, 0}};
   const std::string chn = sjis_file({"1 総合", ";END"});
   const std::string prg = sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"});
   const struct {
@@ -113,7 +113,8 @@ TEST(ImportFiles, APairThatWouldNotReadAsMeantIsRefused) {
     timetable_files files;
     files.channels = c.channels;
     files.programmes = c.programmes;
-    const replacement done = replace_timetable(folder.prefix(), meant, files);
+    files.expected = meant;
+    const replacement done = replace_timetable(folder.prefix(), files);
     if (c.file == nullptr) {
       EXPECT_EQ(done.outcome, replacement::status::done);
       EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn~"), "old");

@@ -81,24 +81,143 @@ TEST(ImportRun, TodayIsTheDefaultFirstDay) {
   const result r = import({data + "week.xml", folder.path()});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string prg = cp932_to_utf8(read_bytes(folder.prefix() + "kiro.prg"));
-  EXPECT_NE(prg.find("ニュース 1 o-ooo-- 19:00:00-19:54:00\r\n"), std::string::npos) << prg;
+  EXPECT_NE(prg.find("ニュース 1 o-ooo-- 19:00:00-19:54:00 #kiro-import\r\n"), std::string::npos) << prg;
 }
 
-TEST(ImportRun, KeepsExistingNumbersAndThePreviousPair) {
+TEST(ImportRun, ReplaceKeepsExistingNumbersAndThePreviousPair) {
   temp_dir folder;
   const std::string old_chn = sjis_file({"7 教育", "1 総合", ";END"});
   const std::string old_prg = sjis_file({"古い 7 ooooooo 10:00:00-11:00:00", ";END"});
   folder.write("kiro.chn", old_chn);
   folder.write("kiro.prg", old_prg);
-  const result r = import({"--utf8", "--from=2026-12-14", data + "week.xml", folder.path()});
+  const result r =
+      import({"--replace", "--utf8", "--from=2026-12-14", data + "week.xml", folder.path()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn"),
-            "1 総合\n7 教育\n2 BS　Premium\n3 mx.example\n;END\n");
-  EXPECT_NE(read_bytes(folder.prefix() + "kiro.prg").find("映画 7 ----o-- 23:30:00-25:00:00\n"),
-            std::string::npos);
+            "1 総合 #kiro-import\n7 教育 #kiro-import\n2 BS　Premium #kiro-import\n"
+            "3 mx.example #kiro-import\n;END\n");
+  const std::string prg = read_bytes(folder.prefix() + "kiro.prg");
+  EXPECT_NE(prg.find("映画 7 ----o-- 23:30:00-25:00:00 #kiro-import\n"), std::string::npos);
+  EXPECT_EQ(prg.find("古い"), std::string::npos);
   EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn~"), old_chn);
   EXPECT_EQ(read_bytes(folder.prefix() + "kiro.prg~"), old_prg);
   EXPECT_NE(r.err.find("前のものは kiro.chn~ と kiro.prg~ に残しました。"), std::string::npos);
+}
+
+TEST(ImportRun, KeepsEveryLineWithoutTheMark) {
+  const struct {
+    const char* what;
+    std::string chn, prg;  // as they were
+    std::vector<std::string> options;
+    std::string want_chn, want_prg;
+    std::string note;  // in the messages, or ""
+  } cases[] = {
+      {"the user's lines stay where they were, the import's are replaced",
+       sjis_file({"12 地元局", "1 総合 #kiro-import", "5 古い局 #kiro-import", ";END", "メモ: 地元局は手で"}),
+       sjis_file({"祭り中継 12 -----o- 10:00:00-12:00:00", "古い番組 1 ooooooo 05:00:00-06:00:00 #kiro-import",
+                  "夜の番組 1 o------ 22:00:00-23:00:00 #kiro-import 再放送", ";END"}),
+       {"--channel", "総合"},
+       sjis_file({"12 地元局", "1 総合 #kiro-import", ";END", "メモ: 地元局は手で"}),
+       sjis_file({"祭り中継 12 -----o- 10:00:00-12:00:00",
+                  "天気 1 ooooooo 06:55:00-07:00:00 #kiro-import",
+                  "ニュース 1 ooooo-- 19:00:00-19:54:00 #kiro-import",
+                  "夜の番組 1 o------ 22:00:00-23:00:00 #kiro-import 再放送", ";END"}),
+       "、そのまま残した印のない行 3\n"},
+      {"what the user's lines already give is not written again",
+       sjis_file({"1 総合", ";END"}),
+       sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", "天気 1 o------ 06:55:00-07:00:00", ";END"}),
+       {"--channel", "総合"},
+       sjis_file({"1 総合", ";END"}),
+       sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", "天気 1 o------ 06:55:00-07:00:00",
+                  "天気 1 -oooooo 06:55:00-07:00:00 #kiro-import", ";END"}),
+       "書いた行 1、"},
+      {"a number the user's lines use stays theirs",
+       sjis_file({"1 総合 #kiro-import", ";END"}),
+       sjis_file({"特番 1 ----o-- 20:00:00-21:00:00", ";END"}),
+       {"--channel", "教育"},
+       sjis_file({"2 教育 #kiro-import", "1 総合 #kiro-import", ";END"}),
+       sjis_file({"特番 1 ----o-- 20:00:00-21:00:00", "深夜便 2 -----o- 00:30:00-01:00:00 #kiro-import",
+                  "映画 2 ----o-- 23:30:00-25:00:00 #kiro-import", ";END"}),
+       ""},
+      {"a UTF-8 file stays UTF-8 with its LF",
+       "1 総合 #kiro-import\n12 地元局\n;END\n", "祭り中継 12 -----o- 10:00:00-12:00:00\n;END\n",
+       {"--channel", "総合"},
+       "1 総合 #kiro-import\n12 地元局\n;END\n",
+       "祭り中継 12 -----o- 10:00:00-12:00:00\n天気 1 ooooooo 06:55:00-07:00:00 #kiro-import\n"
+       "ニュース 1 ooooo-- 19:00:00-19:54:00 #kiro-import\n;END\n",
+       "注意: kiro.prg は印のない行が UTF-8 なので、その行を変えないよう UTF-8 のまま書きました"},
+      {"a Shift_JIS file stays Shift_JIS whatever --utf8 says",
+       sjis_file({"12 地元局", ";END"}), sjis_file({"祭り中継 12 -----o- 10:00:00-12:00:00", ";END"}),
+       {"--utf8", "--channel", "総合"},
+       sjis_file({"12 地元局", "1 総合 #kiro-import", ";END"}),
+       sjis_file({"祭り中継 12 -----o- 10:00:00-12:00:00", "天気 1 ooooooo 06:55:00-07:00:00 #kiro-import",
+                  "ニュース 1 ooooo-- 19:00:00-19:54:00 #kiro-import", ";END"}),
+       "注意: kiro.chn は印のない行が Shift_JIS なので"},
+      {"ASCII lines of the user's take the set asked for, and keep their line ends",
+       "9 LOCAL\r\n;END\r\n", "Radio 9 ooooooo 05:00:00-06:00:00\r\n;END\r\n",
+       {"--utf8", "--channel", "総合"},
+       "9 LOCAL\r\n1 総合 #kiro-import\r\n;END\r\n",
+       "Radio 9 ooooooo 05:00:00-06:00:00\r\n天気 1 ooooooo 06:55:00-07:00:00 #kiro-import\r\n"
+       "ニュース 1 ooooo-- 19:00:00-19:54:00 #kiro-import\r\n;END\r\n",
+       ""},
+      {"a file without its end marker, and a last line without its line end",
+       "9 LOCAL\n", "Radio 9 ooooooo 05:00:00-06:00:00",
+       {"--channel", "総合"},
+       sjis("9 LOCAL\n1 総合 #kiro-import\n;END\n"),
+       sjis_file({"Radio 9 ooooooo 05:00:00-06:00:00", "天気 1 ooooooo 06:55:00-07:00:00 #kiro-import",
+                  "ニュース 1 ooooo-- 19:00:00-19:54:00 #kiro-import", ";END"}),
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir folder;
+    folder.write("kiro.chn", c.chn);
+    folder.write("kiro.prg", c.prg);
+    std::vector<std::string> args = c.options;
+    for (const std::string& more : {std::string("--from=2026-12-14"), data + "week.xml", folder.path()})
+      args.push_back(more);
+    const result r = import(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn"), c.want_chn);
+    EXPECT_EQ(read_bytes(folder.prefix() + "kiro.prg"), c.want_prg);
+    EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+    // A pair without a single mark is likely an older import's: the way to hand it over is said.
+    const bool marked = (c.chn + c.prg).find("#kiro-import") != std::string::npos;
+    EXPECT_EQ(r.err.find("一度 --replace を付けて取りこみなおしてください。") == std::string::npos, marked)
+        << r.err;
+    // The pair replaced is the ~ pair, as ever.
+    EXPECT_EQ(read_bytes(folder.prefix() + "kiro.prg~"), c.prg);
+  }
+}
+
+TEST(ImportRun, AFileKiroCannotReadIsLeftAloneUnlessReplaced) {
+  const struct {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"a line without seconds", "kiro.prg",
+       sjis_file({"祭り中継 12 -----o- 10:00:00-12:00:00", "ニュース 1 ooooo-- 19:00-19:54", ";END"}),
+       "/kiro.prg:2: kiro が読めない行です。"},
+      {"a blank line", "kiro.chn", "1 a #kiro-import\n\n;END\n", "/kiro.chn:2: kiro が読めない行です。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir folder;
+    folder.write(c.file, c.bytes);
+    const result refused = import({"--from=2026-12-14", data + "week.xml", folder.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--replace で全部を書きなおします）。何も変えていません。\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read_bytes(folder.prefix() + c.file), c.bytes);
+    EXPECT_FALSE(std::filesystem::exists(folder.prefix() + "kiro.chn~"));
+    const result replaced = import({"--replace", "--from=2026-12-14", data + "week.xml", folder.path()});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(read_bytes(folder.prefix() + "kiro.prg"), read_bytes(data + "week.prg"));
+  }
 }
 
 TEST(ImportRun, AGuideItCannotUseChangesNothing) {
@@ -126,8 +245,9 @@ TEST(ImportRun, AGuideItCannotUseChangesNothing) {
       {"not a guide", "<html/>", {}, "guide.xml:1:1: XMLTV の番組表ではありません"},
       {"nothing selected", week, {"--title", "存在しない"},
        "guide.xml: 選んだ日と条件に合う番組がありません。何も書いていません。\n"},
+      // The line of the user's in kiro.prg counts too.
       {"too many lines", many, {"--from", "2026-12-14"},
-       "まとめても 32768 行になり、kiro の読める 32767 行をこえます。"},
+       "まとめても 32769 行になり、kiro の読める 32767 行をこえます。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

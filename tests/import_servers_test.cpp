@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "e2e_support.h"
 
@@ -16,6 +18,15 @@ namespace {
 
 std::string server_guide(const std::string& name) {
   return std::string(KIRO_TEST_DATA) + "/import/servers/" + name;
+}
+
+// A file as kiro-import writes it in Shift_JIS: CR LF, and every line but
+// the end marker with the import mark.
+std::string imported_file(std::initializer_list<std::string_view> lines) {
+  std::string bytes;
+  for (const std::string_view line : lines)
+    bytes += sjis(std::string(line) + (line == ";END" ? "" : " #kiro-import")) + "\r\n";
+  return bytes;
 }
 
 // kiro-import copied beside a copy of kiro, fed a guide on standard input
@@ -49,8 +60,8 @@ TEST(ImportServers, EachServersGuideBecomesTheWeekItSays) {
       // the name first; a length not known written as a stop equal to the start;
       // an enclosed ideograph Shift_JIS lacks.
       {"mirakurun.xml",
-       sjis_file({"1 総合テレビ・東京", "2 教育テレビ・東京", "3 ＢＳ　ワン", ";END"}),
-       sjis_file({"深夜の音楽 1 -o----- 01:00:00-01:30:00",
+       imported_file({"1 総合テレビ・東京", "2 教育テレビ・東京", "3 ＢＳ　ワン", ";END"}),
+       imported_file({"深夜の音楽 1 -o----- 01:00:00-01:30:00",
                   "早朝ニュース 1 -o----- 04:30:00-05:00:00",
                   "ニュース〓 1 oo----- 19:00:00-19:30:00",
                   "映画「夜の港」 1 o------ 23:45:00-24:40:00",
@@ -61,8 +72,8 @@ TEST(ImportServers, EachServersGuideBecomesTheWeekItSays) {
        "チャンネル 3、読んだ番組 9、残した番組 9、書いた行 8、〓にした文字 1"},
       // All on one line but for the descriptions; lang="ja"; +0900; &#39;. The
       // first programme began on Sunday, before the week.
-      {"mirakc.xml", sjis_file({"1 総合テレビ・東京", "2 教育テレビ・東京", ";END"}),
-       sjis_file({"深夜放送 1 -o----- 00:15:00-04:30:00",
+      {"mirakc.xml", imported_file({"1 総合テレビ・東京", "2 教育テレビ・東京", ";END"}),
+       imported_file({"深夜放送 1 -o----- 00:15:00-04:30:00",
                   "天気予報 1 -o----- 04:30:00-05:00:00",
                   "朝のニュース 1 o------ 05:00:00-05:30:00",
                   "ドラマ　'もう一度' 1 o------ 23:00:00-24:15:00",
@@ -71,8 +82,8 @@ TEST(ImportServers, EachServersGuideBecomesTheWeekItSays) {
        "チャンネル 2、読んだ番組 7、残した番組 6、書いた行 6、〓にした文字 0"},
       // lang="ja_JP"; each channel followed by its programmes; &<>"' already
       // full-width, and [字] for the enclosed ideograph.
-      {"epgstation.xml", sjis_file({"1 総合テレビ・東京", "2 ＢＳ　ワン", ";END"}),
-       sjis_file({"ミニ天気 1 -o----- 04:29:00-04:30:00",
+      {"epgstation.xml", imported_file({"1 総合テレビ・東京", "2 ＢＳ　ワン", ";END"}),
+       imported_file({"ミニ天気 1 -o----- 04:29:00-04:30:00",
                   "朝の体操 1 -o----- 04:30:00-05:00:00",
                   "ニュース[字] 1 oo----- 19:00:00-19:30:00",
                   "＜ドラマ＞刑事の休日 1 o------ 22:00:00-22:45:00",
@@ -82,8 +93,8 @@ TEST(ImportServers, EachServersGuideBecomesTheWeekItSays) {
        "チャンネル 2、読んだ番組 8、残した番組 8、書いた行 7、〓にした文字 0"},
       // Ids GR_<service>; lang="ja_JP" with an English category; &amp; &lt; &gt;
       // &quot;; a length not known written as a stop before the start.
-      {"epgdump.xml", sjis_file({"1 総合テレビ・東京", "2 総合テレビ２", ";END"}),
-       sjis_file({"深夜の特番 1 -o----- 01:00:00-02:00:00",
+      {"epgdump.xml", imported_file({"1 総合テレビ・東京", "2 総合テレビ２", ";END"}),
+       imported_file({"深夜の特番 1 -o----- 01:00:00-02:00:00",
                   "放送休止 1 -o----- 02:00:00-04:30:00",
                   "ニュース 1 oo----- 19:00:00-19:30:00",
                   "歌　&　トーク　<生> 1 o------ 19:30:00-20:00:00",

@@ -123,12 +123,12 @@ TEST(Timetable, MergesAWeekIntoWeeklyLines) {
   EXPECT_EQ(t.kept, 15u);  // the repeated one too
   EXPECT_EQ(t.unusable, 0u);
   const timetable_files files = render_timetable(t, true);
-  EXPECT_EQ(files.channels, "1 総合\n2 ＭＸ\n;END\n");
+  EXPECT_EQ(files.channels, "1 総合 #kiro-import\n2 ＭＸ #kiro-import\n;END\n");
   EXPECT_EQ(files.programmes,
-            "天気 1 ooooooo 06:55:00-07:00:00\n"
-            "ニュース 1 ooooo-- 19:00:00-19:54:00\n"
-            "深夜 2 -----o- 00:30:00-01:00:00\n"
-            "映画 2 ----o-- 23:30:00-25:00:00\n"
+            "天気 1 ooooooo 06:55:00-07:00:00 #kiro-import\n"
+            "ニュース 1 ooooo-- 19:00:00-19:54:00 #kiro-import\n"
+            "深夜 2 -----o- 00:30:00-01:00:00 #kiro-import\n"
+            "映画 2 ----o-- 23:30:00-25:00:00 #kiro-import\n"
             ";END\n");
 }
 
@@ -140,10 +140,10 @@ TEST(Timetable, LocalTimesFollowTheTimeZone) {
     long first_day;
     const char* line;
   } cases[] = {
-      {"UTC", day(2026, 12, 14), "News 1 o------ 10:00:00-11:00:00\n"},
-      {"Asia/Tokyo", day(2026, 12, 14), "News 1 o------ 19:00:00-20:00:00\n"},
-      {"America/New_York", day(2026, 12, 14), "News 1 o------ 05:00:00-06:00:00\n"},
-      {"Pacific/Kiritimati", day(2026, 12, 15), "News 1 -o----- 00:00:00-01:00:00\n"},
+      {"UTC", day(2026, 12, 14), "News 1 o------ 10:00:00-11:00:00 #kiro-import\n"},
+      {"Asia/Tokyo", day(2026, 12, 14), "News 1 o------ 19:00:00-20:00:00 #kiro-import\n"},
+      {"America/New_York", day(2026, 12, 14), "News 1 o------ 05:00:00-06:00:00 #kiro-import\n"},
+      {"Pacific/Kiritimati", day(2026, 12, 15), "News 1 -o----- 00:00:00-01:00:00 #kiro-import\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
@@ -205,11 +205,11 @@ TEST(Timetable, AMissingStopEndsAtTheNextProgrammeOrDropsIt) {
   g.programmes.push_back(programme(1, "F", "20261214100000", "20261214100000"));  // nothing after
   const timetable t = build_timetable(g, week_from_monday(), {});
   EXPECT_EQ(render_timetable(t, true).programmes,
-            "A 1 o------ 06:00:00-07:00:00\n"
-            "B 1 o------ 07:00:00-08:00:00\n"
-            "C 1 o------ 08:00:00-08:30:00\n"
-            "D 1 o------ 08:30:00-09:00:00\n"
-            "other　channel 2 o------ 06:30:00-06:40:00\n"
+            "A 1 o------ 06:00:00-07:00:00 #kiro-import\n"
+            "B 1 o------ 07:00:00-08:00:00 #kiro-import\n"
+            "C 1 o------ 08:00:00-08:30:00 #kiro-import\n"
+            "D 1 o------ 08:30:00-09:00:00 #kiro-import\n"
+            "other　channel 2 o------ 06:30:00-06:40:00 #kiro-import\n"
             ";END\n");
   EXPECT_EQ(t.kept, 5u);
   EXPECT_EQ(t.unusable, 2u);
@@ -233,9 +233,9 @@ TEST(Timetable, ShiftJisFilesCountWhatTheyReplace) {
   t.channels = {{1, "総合"}, {2, "Ça"}};
   t.lines = {{"Café☃", 1, 0x7f, 6, 55, 0, 7, 0, 0}, {"ニュース", 2, 0x1f, 19, 0, 0, 19, 54, 0}};
   const timetable_files files = render_timetable(t, false);
-  EXPECT_EQ(files.channels, sjis("1 総合\r\n2 〓a\r\n;END\r\n"));
-  EXPECT_EQ(files.programmes, sjis("Caf〓〓 1 ooooooo 06:55:00-07:00:00\r\n"
-                                   "ニュース 2 ooooo-- 19:00:00-19:54:00\r\n;END\r\n"));
+  EXPECT_EQ(files.channels, sjis("1 総合 #kiro-import\r\n2 〓a #kiro-import\r\n;END\r\n"));
+  EXPECT_EQ(files.programmes, sjis("Caf〓〓 1 ooooooo 06:55:00-07:00:00 #kiro-import\r\n"
+                                   "ニュース 2 ooooo-- 19:00:00-19:54:00 #kiro-import\r\n;END\r\n"));
   EXPECT_EQ(files.replaced, 3u);
 }
 
@@ -246,9 +246,9 @@ TEST(Timetable, Utf8FilesCarryAMarkOnlyWhereKiroNeedsIt) {
   latin.channels = {{1, "Ça"}};
   timetable ascii;
   ascii.channels = {{1, "GTV"}};
-  EXPECT_EQ(render_timetable(kana, true).channels, "1 総合\n;END\n");
-  EXPECT_EQ(render_timetable(latin, true).channels, "\xef\xbb\xbf" "1 Ça\n;END\n");
-  EXPECT_EQ(render_timetable(ascii, true).channels, "1 GTV\n;END\n");
+  EXPECT_EQ(render_timetable(kana, true).channels, "1 総合 #kiro-import\n;END\n");
+  EXPECT_EQ(render_timetable(latin, true).channels, "\xef\xbb\xbf" "1 Ça #kiro-import\n;END\n");
+  EXPECT_EQ(render_timetable(ascii, true).channels, "1 GTV #kiro-import\n;END\n");
   EXPECT_EQ(render_timetable(latin, true).replaced, 0u);
 }
 

@@ -137,6 +137,31 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+# Lines of the user's around the import's, in Shift_JIS with CR LF and in
+# UTF-8 with a byte-order mark: both keep them where they were, byte for byte.
+for form in sjis utf8; do
+  fresh_folders
+  for folder in linux windows; do
+    if [ "$form" = sjis ]; then
+      sjis_file '12 地元局' '1 総合 #kiro-import' ';END' 'メモ' > "$work/$folder/kiro.chn"
+      sjis_file '祭り 12 -----o- 10:00:00-12:00:00' '古い 1 o------ 05:00:00-06:00:00 #kiro-import' \
+        ';END' > "$work/$folder/kiro.prg"
+    else
+      printf '\xef\xbb\xbf12 地元局\r\n;END\r\n' > "$work/$folder/kiro.chn"
+      printf '祭り 12 -----o- 10:00:00-12:00:00\n古い 1 o------ 05:00:00-06:00:00 #kiro-import\n;END\n' \
+        > "$work/$folder/kiro.prg"
+    fi
+  done
+  cp "$work/linux/kiro.prg" "$work/old.prg"
+  both /dev/null week.xml
+  [ "$linux_status" = 0 ] && [ "$windows_status" = 0 ] ||
+    fail "own lines ($form): exit status $linux_status on Linux, $windows_status on Windows ($(cat "$work/windows.err"))"
+  same_files "own lines ($form)"
+  same_summary "own lines ($form)"
+  [ "$(head -n 1 "$work/windows/kiro.prg")" = "$(head -n 1 "$work/old.prg")" ] ||
+    fail "own lines ($form): the user's line is not first in kiro.prg on Windows"
+done
+
 # A gzip stream cut short, and a guide that is not there.
 head -c 300 "$work/week.xml.gz" > "$work/cut.xml.gz"
 for guide in cut.xml.gz missing.xml; do

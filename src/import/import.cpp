@@ -8,6 +8,7 @@
 #include "import/guide.h"
 #include "import/guide_input.h"
 #include "import/messages.h"
+#include "import/own_lines.h"
 #include "import/timetable.h"
 #include "import/timetable_files.h"
 #include "platform/argument_text.h"
@@ -35,6 +36,7 @@ int usage_error(output_sink& err, std::string_view what, std::string_view argume
 struct options {
   import_selection selection;
   bool utf8 = false;
+  bool replace = false;  // the whole pair, the user's lines too
   bool from_given = false;
   std::string guide, folder;
   bool folder_given = false;
@@ -113,6 +115,10 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
     }
     if (arg == "--utf8") {
       given.utf8 = true;
+      continue;
+    }
+    if (arg == "--replace") {
+      given.replace = true;
       continue;
     }
     // --name VALUE or --name=VALUE
@@ -215,8 +221,26 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
       return fail(folder_label + name + ": " + import_text::fault_words(kind.error) +
                   std::string(import_text::nothing_changed));
 
-  const timetable table =
-      build_timetable(read, selection, existing_channel_numbers(given.folder, err));
+  // Without --replace, the lines of the existing pair that are not the
+  // import's stay as they are, so the pair must read as kiro reads it.
+  existing_pair existing;
+  if (given.replace) {
+    existing.numbers = existing_channel_numbers(given.folder, err);
+  } else {
+    existing = read_existing_pair(given.folder);
+    switch (existing.outcome) {
+      case existing_pair::status::ok:
+        break;
+      case existing_pair::status::cannot_read:
+        return fail(folder_label + existing.file + ": " + import_text::fault_words(existing.error) +
+                    std::string(import_text::nothing_changed));
+      case existing_pair::status::unreadable:
+        return fail(folder_label + existing.file + ":" + std::to_string(existing.line) + ": " +
+                    std::string(import_text::kept_unreadable) +
+                    std::string(import_text::nothing_changed));
+    }
+  }
+  timetable table = build_timetable(read, selection, existing.numbers, existing.reserved);
   for (const auto& name : table.unmatched_channels)
     say(err, std::string(import_text::prefix) + std::string(import_text::warning) +
                  std::string(import_text::channel_unmatched) + name + "\n");
@@ -225,20 +249,26 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
                 std::string(table.unusable != 0 ? import_text::no_usable_ends
                                                 : import_text::none_selected) +
                 std::string(import_text::nothing_written));
-  if (table.channels.size() > max_list_records)
-    return fail(std::string(import_text::prefix) + std::to_string(table.channels.size()) +
+  fit_to_kept(table, existing);
+  const kept_pair& kept = existing.kept;
+  std::size_t channel_lines = kept.channels.before.size() + kept.channels.after.size();
+  for (const auto& channel : table.channels) channel_lines += channel.by_hand ? 0 : 1;
+  const std::size_t programme_lines =
+      table.lines.size() + kept.programmes.before.size() + kept.programmes.after.size();
+  if (channel_lines > max_list_records)
+    return fail(std::string(import_text::prefix) + std::to_string(channel_lines) +
                 std::string(import_text::too_many_channels_after) +
                 std::string(import_text::nothing_written));
-  if (table.lines.size() > max_list_records)
+  if (programme_lines > max_list_records)
     return fail(std::string(import_text::prefix) + std::string(import_text::too_many_lines_before) +
-                std::to_string(table.lines.size()) + std::string(import_text::too_many_lines_after) +
+                std::to_string(programme_lines) + std::string(import_text::too_many_lines_after) +
                 std::string(import_text::nothing_written));
 
-  const timetable_files files = render_timetable(table, given.utf8);
+  const timetable_files files = render_timetable(table, given.utf8, kept);
   // A file cut short under the check of what was written ends the run before the swap.
   set_lost_data_message(as_sent(err, utf8_to_cp932(std::string(import_text::prefix) + folder_label +
                                                     ": " + std::string(import_text::written_lost))));
-  const replacement written = replace_timetable(given.folder, table, files);
+  const replacement written = replace_timetable(given.folder, files);
   switch (written.outcome) {
     case replacement::status::done:
       committed = true;
@@ -259,7 +289,15 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
     if (as_utf8)
       say(err, std::string(import_text::written_as_utf8_before) + name +
                    std::string(import_text::written_as_utf8_after));
+  for (const auto& [name, set_kept] : {std::pair{"kiro.chn", files.channels_set_kept},
+                                       std::pair{"kiro.prg", files.programmes_set_kept}})
+    if (set_kept)
+      say(err, std::string(import_text::written_as_utf8_before) + name +
+                   std::string(given.utf8 ? import_text::set_kept_sjis : import_text::set_kept_utf8));
 
+  // A pair an import wrote before it marked its lines is all kept: say once how to hand it over.
+  if (existing.kept_lines != 0 && kept.channels.marked.empty() && kept.programmes.marked.empty())
+    say(err, std::string(import_text::written_as_utf8_before) + std::string(import_text::no_mark_yet));
   std::string summary = std::string(import_text::summary_channels) +
                         std::to_string(table.channels.size()) +
                         std::string(import_text::summary_read) +
@@ -270,6 +308,8 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
                         std::string(import_text::summary_replaced) + std::to_string(files.replaced);
   const std::size_t unusable = table.unusable + read.bad_times;
   if (unusable != 0) summary += std::string(import_text::summary_unusable) + std::to_string(unusable);
+  if (existing.kept_lines != 0)
+    summary += std::string(import_text::summary_own) + std::to_string(existing.kept_lines);
   say(err, summary + "\n" + folder_label + std::string(import_text::wrote) +
                std::string(written.kept_previous ? import_text::kept_previous : "") + "\n");
   // A summary that did not reach its reader is a failure the cron mail should show.

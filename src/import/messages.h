@@ -21,6 +21,8 @@ inline constexpr std::string_view help =
     "番組表が - なら標準入力から読みます。gzip で圧縮したものも読めます。\n"
     "フォルダを書かないときは、コマンド kiro が読む時間割に書きます（PATH で\n"
     "見つかる kiro のフォルダ、なければ kiro-import のフォルダ）。\n"
+    "書く行には、時刻やチャンネル名の後に印 #kiro-import をつけます。次の取りこみ\n"
+    "では印のある行だけを書きかえ、印のない行（手で書いた行）はそのまま残します。\n"
     "\n"
     "  --channel ID     このチャンネルの番組だけにします（XMLTV の id か表示名。\n"
     "                   くり返せます）\n"
@@ -29,11 +31,12 @@ inline constexpr std::string_view help =
     "  --from 年-月-日  この日からにします（既定: 今日）\n"
     "  --days 日数      何日分にするか（1 から 366。既定: 7）\n"
     "  --utf8           UTF-8 と LF で書きます（既定: Shift_JIS と CR LF）\n"
+    "  --replace        印のない行も残さず、2 つのファイルを全部書きなおします\n"
     "  --help           この説明を書いて終わります\n"
     "  --version        版を書いて終わります\n"
     "\n"
-    "終了状態: 0 書けた、1 番組表が読めないか書きこめない（何も変えません）、\n"
-    "2 使い方の誤り。\n";
+    "終了状態: 0 書けた、1 番組表や今の時間割が読めないか、書きこめない\n"
+    "（何も変えません）、2 使い方の誤り。\n";
 
 inline constexpr std::string_view usage_hint =
     "使い方: kiro-import [オプション] 番組表 [フォルダ]（詳しくは kiro-import --help）\n";
@@ -75,6 +78,7 @@ inline constexpr std::string_view summary_kept = "、残した番組 ";
 inline constexpr std::string_view summary_lines = "、書いた行 ";
 inline constexpr std::string_view summary_replaced = "、〓にした文字 ";
 inline constexpr std::string_view summary_unusable = "、時刻が使えず外した番組 ";
+inline constexpr std::string_view summary_own = "、そのまま残した印のない行 ";
 inline constexpr std::string_view wrote = " に kiro.chn と kiro.prg を書きました。";
 inline constexpr std::string_view kept_previous = "前のものは kiro.chn~ と kiro.prg~ に残しました。";
 
@@ -132,6 +136,19 @@ inline constexpr std::string_view not_undone =
 inline constexpr std::string_view written_lost =
     "書いたファイルが、確かめている間に短くなりました。何も変えていません\n";
 inline constexpr std::string_view written_as_utf8_before = "注意: ";
+inline constexpr std::string_view set_kept_sjis =
+    " は印のない行が Shift_JIS なので、その行を変えないよう Shift_JIS のまま書きました"
+    "（--replace なら全部を UTF-8 で書きなおします）。\n";
+inline constexpr std::string_view set_kept_utf8 =
+    " は印のない行が UTF-8 なので、その行を変えないよう UTF-8 のまま書きました"
+    "（--replace なら全部を Shift_JIS で書きなおします）。\n";
+inline constexpr std::string_view no_mark_yet =
+    "前の kiro.chn と kiro.prg には印 #kiro-import のある行がないので、どの行も手で書いた行と"
+    "見て残しました。前の kiro-import が書いた行なら、一度 --replace を付けて取りこみなおして"
+    "ください。\n";
+inline constexpr std::string_view kept_unreadable =
+    "kiro が読めない行です。印のない行はそのまま残すので、このままでは書けません"
+    "（kiro-check で確かめて直すか、--replace で全部を書きなおします）";
 inline constexpr std::string_view written_as_utf8_after =
     " は Shift_JIS のままだと kiro が UTF-8 と読みちがえるので、UTF-8（BOM つき）で書きました。\n";
 

@@ -8,6 +8,7 @@
 #include "platform/calendar.h"
 #include "platform/encoding.h"
 #include "platform/utf8.h"
+#include "schedule/import_mark.h"
 #include "schedule/list_file.h"
 
 namespace {
@@ -176,7 +177,7 @@ bool near_selected_days(const guide_programme& programme, const import_selection
 }
 
 timetable build_timetable(const guide& read, const import_selection& selection,
-                          const existing_numbers& existing) {
+                          const existing_numbers& existing, const reserved_numbers& reserved) {
   timetable table;
 
   // Which channels: every one, or those a --channel names.
@@ -190,10 +191,16 @@ timetable build_timetable(const guide& read, const import_selection& selection,
   }
 
   // Numbers: a name already in kiro.chn keeps its number, the rest take the
-  // lowest free ones from 1 in guide order.
+  // lowest free ones from 1 in guide order. A number of the user's own
+  // channel lines goes only to a channel of that line's name, which the line
+  // then lists; one the user's programme lines use goes to no new name, so
+  // those lines keep showing the channel they meant.
   std::vector<short> number(read.channels.size(), 0);
-  std::vector<bool> numbered(read.channels.size(), false);
-  std::vector<bool> taken(65536, false);
+  std::vector<bool> numbered(read.channels.size(), false), by_hand(read.channels.size(), false);
+  std::vector<bool> taken(65536, false), held(65536, false), hand_line(65536, false);
+  const auto at = [](short n) { return static_cast<std::uint16_t>(n); };
+  for (const short n : reserved.channel_lines) taken[at(n)] = hand_line[at(n)] = true;
+  for (const short n : reserved.programme_lines) held[at(n)] = true;
   std::vector<std::string> names(read.channels.size());
   for (std::size_t i = 0; i < read.channels.size(); ++i) {
     if (!selected[i]) continue;
@@ -202,22 +209,30 @@ timetable build_timetable(const guide& read, const import_selection& selection,
     names[i] = channel.display_names.empty() ? fallback
                                              : guide_token(channel.display_names.front(), fallback);
     const auto known = existing.find(utf8_to_cp932(names[i]));
-    if (known != existing.end() && !taken[static_cast<std::uint16_t>(known->second)]) {
-      number[i] = known->second;
+    if (known == existing.end()) continue;
+    const short n = known->second;
+    if (hand_line[at(n)]) {
+      // The first channel of that name takes the user's line; the user's line is kept.
+      number[i] = n;
+      numbered[i] = by_hand[i] = true;
+      hand_line[at(n)] = false;
+    } else if (!taken[at(n)]) {
+      number[i] = n;
       numbered[i] = true;
-      taken[static_cast<std::uint16_t>(known->second)] = true;
+      taken[at(n)] = true;
     }
   }
   int next = 1;
   for (std::size_t i = 0; i < read.channels.size(); ++i) {
     if (!selected[i]) continue;
     if (!numbered[i]) {
-      while (next <= 32767 && taken[static_cast<std::uint16_t>(next)]) ++next;
+      while (next <= 32767 && (taken[at(static_cast<short>(next))] || held[at(static_cast<short>(next))]))
+        ++next;
       // More channels than numbers: the caller refuses the table by its size.
       number[i] = static_cast<short>(next <= 32767 ? next : 0);
-      if (next <= 32767) taken[static_cast<std::uint16_t>(next)] = true;
+      if (next <= 32767) taken[at(static_cast<short>(next))] = true;
     }
-    table.channels.push_back({number[i], names[i]});
+    table.channels.push_back({number[i], names[i], by_hand[i]});
   }
 
   // A programme without a stop ends where the next one on its channel starts,
@@ -293,55 +308,112 @@ timetable build_timetable(const guide& read, const import_selection& selection,
   return table;
 }
 
-timetable_files render_timetable(const timetable& table, bool utf8) {
-  const char* const line_end = utf8 ? "\n" : "\r\n";
-  std::string channels, programmes;
-  for (const auto& channel : table.channels)
-    channels += std::to_string(channel.number) + ' ' + channel.name + line_end;
-  channels += std::string(";END") + line_end;
-  for (const auto& line : table.lines) {
-    std::string days(7, '-');
-    for (int k = 0; k < 7; ++k)
-      if (line.days & (1u << k)) days[static_cast<std::size_t>(k)] = 'o';
-    char times[64];
-    std::snprintf(times, sizeof times, "%02d:%02d:%02d-%02d:%02d:%02d", line.start_hour,
-                  line.start_minute, line.start_second, line.end_hour, line.end_minute,
-                  line.end_second);
-    programmes += line.title + ' ' + std::to_string(line.channel) + ' ' + days + ' ' + times +
-                  line_end;
-  }
-  programmes += std::string(";END") + line_end;
+namespace {
 
-  timetable_files files;
+// One file, in the character set and line ends it is to have: the user's
+// lines of `kept` as they were, the import's `lines` (UTF-8, without line
+// ends) where the import's first line stood, then the end marker and what
+// followed it.
+struct rendered_list {
+  std::string bytes;
+  std::size_t replaced = 0;
+  bool as_utf8 = false;   // Shift_JIS would have been misread
+  bool set_kept = false;  // the set asked for was not taken
+};
+
+template <class Fields>
+rendered_list render_list(const kept_list<Fields>& kept, const std::vector<std::string>& lines,
+                          bool utf8_asked) {
+  rendered_list out;
+  const bool own = kept.keeps_anything();
+  // The user's bytes stay as they are, so the import's lines take their set;
+  // ASCII reads the same in both.
+  const bool set_of_file = own && (kept.beyond_ascii || !kept.byte_order_mark.empty());
+  const bool utf8 = set_of_file ? kept.utf8 : utf8_asked;
+  out.set_kept = utf8 != utf8_asked;
+  const std::string line_end = own && !kept.line_end.empty() ? kept.line_end
+                               : utf8                         ? "\n"
+                                                              : "\r\n";
+  std::string data = set_of_file && utf8 ? kept.byte_order_mark : "";
+  const auto add_kept = [&](const std::vector<kept_line<Fields>>& kept_lines) {
+    for (const auto& line : kept_lines) {
+      data += line.bytes;
+      // Only a last line can lack its line end, and something follows it now.
+      if (!line.bytes.ends_with('\n')) data += line_end;
+    }
+  };
+  add_kept(kept.before);
+  std::string mine;
+  for (const auto& line : lines) mine += line + ' ' + std::string(import_mark) + line_end;
+  data += utf8 ? mine : utf8_to_cp932_counted(mine, out.replaced);
+  add_kept(kept.after);
+  std::string tail = own ? kept.end : "";
+  if (!own || !kept.has_marker) data += ";END" + line_end;
+
   if (utf8) {
     // kiro reads a file as UTF-8 when it holds a character of three bytes or
     // more; one of two-byte characters alone needs the mark to say so.
-    const auto mark_if_needed = [](std::string& text) {
-      bool wide = false, non_ascii = false;
-      for_each_char(text, [&](char32_t code, std::string_view) {
-        wide = wide || code >= 0x800;
-        non_ascii = non_ascii || code >= 0x80;
-      });
-      if (non_ascii && !wide) text.insert(0, "\xef\xbb\xbf");
-    };
-    mark_if_needed(channels);
-    mark_if_needed(programmes);
-    files.channels = std::move(channels);
-    files.programmes = std::move(programmes);
-    return files;
+    bool wide = false, non_ascii = false;
+    for_each_char(data, [&](char32_t code, std::string_view) {
+      wide = wide || code >= 0x800;
+      non_ascii = non_ascii || code >= 0x80;
+    });
+    if (non_ascii && !wide) data.insert(0, "\xef\xbb\xbf");
+  } else if (utf8_list_text(data)) {
+    // Shift_JIS that happens to be valid UTF-8 with a character of three
+    // bytes (縺ｱ is e3 81 b1) would be read as UTF-8: such a file goes as
+    // UTF-8 with its mark, which kiro reads back into the same Shift_JIS.
+    data = "\xef\xbb\xbf" + cp932_to_utf8(data);
+    tail = cp932_to_utf8(tail);
+    out.as_utf8 = true;
   }
-  std::size_t replaced_names = 0, replaced_titles = 0;
-  files.channels = utf8_to_cp932_counted(channels, replaced_names);
-  files.programmes = utf8_to_cp932_counted(programmes, replaced_titles);
-  files.replaced = replaced_names + replaced_titles;
-  // Shift_JIS that happens to be valid UTF-8 with a character of three bytes
-  // (縺ｱ is e3 81 b1) would be read as UTF-8: such a file goes as UTF-8 with
-  // its mark, which kiro reads back into the same Shift_JIS.
-  for (auto [text, as_utf8] : {std::pair{&files.channels, &files.channels_as_utf8},
-                               std::pair{&files.programmes, &files.programmes_as_utf8}})
-    if (utf8_list_text(*text)) {
-      *text = "\xef\xbb\xbf" + cp932_to_utf8(*text);
-      *as_utf8 = true;
-    }
+  out.bytes = data + tail;
+  return out;
+}
+
+// A programme line as kiro reads it, without the mark and the line end.
+std::string programme_line(const timetable_line& line) {
+  std::string days(7, '-');
+  for (int k = 0; k < 7; ++k)
+    if (line.days & (1u << k)) days[static_cast<std::size_t>(k)] = 'o';
+  char times[64];
+  std::snprintf(times, sizeof times, "%02d:%02d:%02d-%02d:%02d:%02d", line.start_hour,
+                line.start_minute, line.start_second, line.end_hour, line.end_minute,
+                line.end_second);
+  return line.title + ' ' + std::to_string(line.channel) + ' ' + days + ' ' + times;
+}
+
+}  // namespace
+
+timetable_files render_timetable(const timetable& table, bool utf8, const kept_pair& kept) {
+  timetable_files files;
+  expected_pair& expected = files.expected;
+  std::vector<std::string> channel_lines, programme_lines;
+  for (const auto& line : kept.channels.before) expected.channels.push_back(line.read);
+  for (const auto& channel : table.channels) {
+    if (channel.by_hand) continue;
+    channel_lines.push_back(std::to_string(channel.number) + ' ' + channel.name);
+    expected.channels.push_back({channel.number, utf8_to_cp932(channel.name)});
+  }
+  for (const auto& line : kept.channels.after) expected.channels.push_back(line.read);
+
+  for (const auto& line : kept.programmes.before) expected.lines.push_back(line.read);
+  for (const auto& line : table.lines) {
+    programme_lines.push_back(programme_line(line));
+    timetable_line read = line;
+    read.title = utf8_to_cp932(line.title);
+    expected.lines.push_back(std::move(read));
+  }
+  for (const auto& line : kept.programmes.after) expected.lines.push_back(line.read);
+
+  rendered_list channels = render_list(kept.channels, channel_lines, utf8);
+  rendered_list programmes = render_list(kept.programmes, programme_lines, utf8);
+  files.channels = std::move(channels.bytes);
+  files.programmes = std::move(programmes.bytes);
+  files.replaced = channels.replaced + programmes.replaced;
+  files.channels_as_utf8 = channels.as_utf8;
+  files.programmes_as_utf8 = programmes.as_utf8;
+  files.channels_set_kept = channels.set_kept;
+  files.programmes_set_kept = programmes.set_kept;
   return files;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,7 @@ bool near_selected_days(const guide_programme& programme, const import_selection
 struct timetable_channel {
   short number = 0;
   std::string name;  // UTF-8 token
+  bool by_hand = false;  // a line of the user's already lists it: not written again
 };
 
 struct timetable_line {
@@ -72,20 +74,78 @@ struct timetable {
 // The channel names already numbered: the Shift_JIS name, its number.
 using existing_numbers = std::map<std::string, short>;
 
+// The channel numbers that the lines an import keeps already use.
+struct reserved_numbers {
+  // Of the user's channel lines: a guide channel takes one only by that line's
+  // name (in `existing`), and is then by_hand.
+  std::set<short> channel_lines;
+  // Of the user's programme lines: no channel of a name not in `existing` takes one.
+  std::set<short> programme_lines;
+};
+
 // The timetable of the selected programmes. Channels are numbered from 1 in
 // guide order, except that a name in `existing` (compared in Shift_JIS) keeps
-// its number.
+// its number; numbers in `reserved` are given as it says.
 timetable build_timetable(const guide& read, const import_selection& selection,
-                          const existing_numbers& existing);
+                          const existing_numbers& existing, const reserved_numbers& reserved = {});
+
+// A line of an existing file that an import keeps: its bytes as they were,
+// its line end included, and what kiro read from it, texts in Shift_JIS.
+template <class Fields>
+struct kept_line {
+  std::string bytes;
+  Fields read;
+};
+
+// What an import keeps of an existing kiro.chn or kiro.prg: every line without
+// the import's mark, and all from the end marker on.
+template <class Fields>
+struct kept_list {
+  // The user's lines before the first line with the mark, and after it: the
+  // import's lines go between.
+  std::vector<kept_line<Fields>> before, after;
+  std::vector<Fields> marked;   // what kiro read from the lines with the mark
+  std::string byte_order_mark;  // a UTF-8 file's, kept at its start
+  // The end marker's line and all after it, byte for byte; without a marker,
+  // what followed the data (a Ctrl-Z and after).
+  std::string end;
+  bool has_marker = false;
+  bool end_is_own = false;      // `end` holds more than the marker's line
+  std::string line_end;         // the file's first ("\r\n" or "\n"), "" when it has none
+  bool utf8 = false;            // kiro read the file as UTF-8
+  bool beyond_ascii = false;    // what is kept holds a byte beyond ASCII
+
+  // Whether the user has anything in the file, whose line ends then stay.
+  bool keeps_anything() const { return !before.empty() || !after.empty() || end_is_own; }
+};
+
+struct kept_pair {
+  kept_list<timetable_channel> channels;
+  kept_list<timetable_line> programmes;
+};
+
+// What kiro must read back from a pair: each channel and each programme line
+// in file order, its texts in Shift_JIS.
+struct expected_pair {
+  std::vector<timetable_channel> channels;
+  std::vector<timetable_line> lines;
+};
 
 struct timetable_files {
   std::string channels, programmes;  // the bytes of kiro.chn and kiro.prg
   std::size_t replaced = 0;          // characters that became 〓
   // Shift_JIS asked for, but written as UTF-8, as kiro would misread it.
   bool channels_as_utf8 = false, programmes_as_utf8 = false;
+  // The character set asked for, not taken: the user's lines in the file are in the other.
+  bool channels_set_kept = false, programmes_set_kept = false;
+  expected_pair expected;
 };
 
-// The two files: Shift_JIS with CR LF, or UTF-8 with LF (and a byte-order
-// mark where kiro would otherwise take the file for Shift_JIS). A Shift_JIS
-// file that kiro would take for UTF-8 goes as UTF-8 with the mark, CR LF kept.
-timetable_files render_timetable(const timetable& table, bool utf8);
+// The two files, each line of the import's with the import mark: Shift_JIS
+// with CR LF, or UTF-8 with LF (and a byte-order mark where kiro would
+// otherwise take the file for Shift_JIS). A Shift_JIS file that kiro would
+// take for UTF-8 goes as UTF-8 with the mark, CR LF kept. Channels by_hand
+// are left out. The lines in `kept` stay as they were, the import's between
+// `before` and `after`; a file with lines of the user's keeps its line end,
+// and its character set once they go beyond ASCII.
+timetable_files render_timetable(const timetable& table, bool utf8, const kept_pair& kept = {});

@@ -1,30 +1,29 @@
 // kiro-import - the pair written, read back as kiro reads it, then swapped in.
 #include "import/timetable_files.h"
 
-#include "platform/encoding.h"
 #include "schedule/channels.h"
 #include "schedule/list_file.h"
 #include "schedule/programmes.h"
 
 namespace {
 
-bool channels_as_meant(const loaded_list<channel_table>& read, const timetable& meant) {
+bool channels_as_meant(const loaded_list<channel_table>& read, const expected_pair& meant) {
   if (read.problems.has_error() || read.table.entries.size() != meant.channels.size()) return false;
   for (std::size_t i = 0; i < meant.channels.size(); ++i) {
     const channel_entry& entry = read.table.entries[i];
     if (entry.number != meant.channels[i].number ||
-        name_of(read.table, entry) != utf8_to_cp932(meant.channels[i].name))
+        name_of(read.table, entry) != meant.channels[i].name)
       return false;
   }
   return true;
 }
 
-bool programmes_as_meant(const loaded_list<programme_table>& read, const timetable& meant) {
+bool programmes_as_meant(const loaded_list<programme_table>& read, const expected_pair& meant) {
   if (read.problems.has_error() || read.table.entries.size() != meant.lines.size()) return false;
   for (std::size_t i = 0; i < meant.lines.size(); ++i) {
     const programme_entry& entry = read.table.entries[i];
     const timetable_line& line = meant.lines[i];
-    if (title_of(read.table, entry) != utf8_to_cp932(line.title) || entry.channel != line.channel ||
+    if (title_of(read.table, entry) != line.title || entry.channel != line.channel ||
         entry.days != line.days || entry.start_hour != line.start_hour ||
         entry.start_minute != line.start_minute || entry.start_second != line.start_second ||
         entry.end_hour != line.end_hour || entry.end_minute != line.end_minute ||
@@ -41,8 +40,7 @@ bool too_large(const list_text& text) {
 
 }  // namespace
 
-replacement replace_timetable(const std::string& folder, const timetable& meant,
-                              const timetable_files& files) {
+replacement replace_timetable(const std::string& folder, const timetable_files& files) {
   replacement result;
   new_pair pair(folder);
   const auto cannot_write = [&] {
@@ -62,8 +60,8 @@ replacement replace_timetable(const std::string& folder, const timetable& meant,
     const list_text& text;
     bool as_meant;
   } checks[] = {
-      {"kiro.chn", channels_text, channels_as_meant(parse_channels(channels_text), meant)},
-      {"kiro.prg", programmes_text, programmes_as_meant(parse_programmes(programmes_text), meant)},
+      {"kiro.chn", channels_text, channels_as_meant(parse_channels(channels_text), files.expected)},
+      {"kiro.prg", programmes_text, programmes_as_meant(parse_programmes(programmes_text), files.expected)},
   };
   for (const auto& check : checks)
     if (!check.as_meant) {

@@ -9,7 +9,7 @@
 // Writes `files` as kiro.chn and kiro.prg into `folder` (a prefix ending in
 // '/'), which the caller holds locked. Both go to temporary files there first
 // and are read back with kiro's own loaders, which must give exactly the
-// channels and lines of `meant`. Only then is the pair replaced, and the pair
+// channels and lines of `files.expected`, the user's lines kept among them. Only then is the pair replaced, and the pair
 // it replaces becomes kiro.chn~ and kiro.prg~ (one that was missing leaves no
 // ~ file behind, so the two are always one pair). A failure at any point
 // leaves the folder as it was, unless `outcome` is not_undone.
@@ -20,5 +20,4 @@ struct replacement {
   bool too_large = false;  // not_as_meant: beyond what kiro reads
   bool kept_previous = false;  // done: a previous pair is now the ~ pair
 };
-replacement replace_timetable(const std::string& folder, const timetable& meant,
-                              const timetable_files& files);
+replacement replace_timetable(const std::string& folder, const timetable_files& files);

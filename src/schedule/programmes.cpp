@@ -111,6 +111,7 @@ std::optional<line_fault> parse_programme_line(std::string_view line, programme_
     if (after_time[i] != '\0' && !fields.literal(after_time[i]))
       return line_fault{problem_code::time_malformed, times_at, times_length};
   }
+  at.end = fields.offset();
   entry.days = parse_day_mask(mask);
   set_title(entry, line.data(), title, line_at);
   if (layout != nullptr) *layout = at;

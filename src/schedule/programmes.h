@@ -49,6 +49,7 @@ inline std::string_view title_of(const programme_table& programmes, const progra
 struct programme_layout {
   std::size_t channel = 0, days = 0, days_length = 0;
   std::size_t times[6] = {};  // start hour, minute, second, end hour, minute, second
+  std::size_t end = 0;        // just after the end time's second: kiro reads no further
 };
 
 // The day mask of a token: position k, counting from 0, sets bit k when it is

@@ -8,6 +8,7 @@
 
 #include "platform/shift_jis.h"
 #include "schedule/fields.h"
+#include "schedule/import_mark.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ std::vector<list_problem> channel_warnings(std::string_view text,
     // The name is one word; a second one is never shown.
     field_scanner rest(line.substr(0, line.find('\0')).substr(at.name + entry.name_size));
     rest.space();
-    if (!rest.rest().empty()) {
+    // kiro-import's mark is no word of the name, and is meant to be there.
+    if (!rest.rest().empty() && !is_import_mark(rest.rest())) {
       std::string_view more = rest.rest();
       while (!more.empty() && is_ascii_space(more.back())) more.remove_suffix(1);
       const std::size_t more_at = at.name + entry.name_size + rest.offset();
