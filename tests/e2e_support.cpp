@@ -122,3 +122,29 @@ outcome installed::run(const std::string& now) const {
   how.now = now;
   return run_program(how);
 }
+
+void for_each_seed_timetable(const installed& where, const std::string& corpus,
+                             const std::string& good_chn, const std::string& good_prg,
+                             const std::function<void(const std::string& seed)>& visit) {
+  const std::string separator = "\n--kiro.prg--\n";
+  for (const auto& [folder, kind] : {std::pair{"run", 0}, {"channels", 1}, {"programmes", 2}}) {
+    for (const auto& seed : fs::directory_iterator(fs::path(corpus) / folder)) {
+      const std::string bytes = read_bytes(seed.path().string());
+      fs::remove(where.folder() + "/kiro.chn");
+      fs::remove(where.folder() + "/kiro.prg");
+      if (kind == 0) {
+        if (bytes.size() < 5) continue;
+        const std::string files = bytes.substr(5);
+        const std::size_t split = files.find(separator);
+        if ((bytes[4] & 1) == 0) where.put("kiro.chn", files.substr(0, split));
+        if ((bytes[4] & 2) == 0)
+          where.put("kiro.prg",
+                    split == std::string::npos ? "" : files.substr(split + separator.size()));
+      } else {
+        where.put("kiro.chn", kind == 1 ? bytes : good_chn);
+        where.put("kiro.prg", kind == 2 ? bytes : good_prg);
+      }
+      visit(seed.path().string());
+    }
+  }
+}

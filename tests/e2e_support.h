@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,8 @@ struct launch {
   enum class stream { capture, full, closed };
   stream out_to = stream::capture, err_to = stream::capture;
   std::size_t memory_limit = 0;  // bytes of address space (RLIMIT_AS); 0: no limit
-  bool env_alone = false;
-  std::string argv0{};  // argv[0] when not `program`, as a launcher may pass it  // `env` and nothing else: no fixed settings, no frozen clock
+  bool env_alone = false;  // `env` and nothing else: no fixed settings, no frozen clock
+  std::string argv0{};     // argv[0] when not `program`, as a launcher may pass it
 };
 
 // Whether this build runs the program under AddressSanitizer, which needs
@@ -65,3 +66,11 @@ struct installed {
   // Runs the program from its own folder at `now`.
   outcome run(const std::string& now = "2026-12-18 19:30:00") const;
 };
+
+// Puts the timetable of each fuzz seed of `corpus` beside `where`'s program and
+// calls visit(seed's path) once it is there. A run seed holds both files after
+// five bytes of settings (its fifth byte's bits 1 and 2 leave kiro.chn or
+// kiro.prg out); a loader seed is one file, beside the good other one.
+void for_each_seed_timetable(const installed& where, const std::string& corpus,
+                             const std::string& good_chn, const std::string& good_prg,
+                             const std::function<void(const std::string& seed)>& visit);

@@ -231,9 +231,8 @@ TEST(ImportHostile, TheCurrentPairMustBeFilesAndBackupsNeverFollowALink) {
     if (c.message.empty()) {
       EXPECT_EQ(result.status, 0) << result.err;
       // The link itself is kept, never a copy of what it points to.
-      EXPECT_TRUE(fs::is_symlink(setup.path("kiro.chn~")));
-      if (fs::is_symlink(setup.path("kiro.chn~")))
-        EXPECT_EQ(fs::read_symlink(setup.path("kiro.chn~")), elsewhere.prefix() + "secret");
+      ASSERT_TRUE(fs::is_symlink(setup.path("kiro.chn~")));
+      EXPECT_EQ(fs::read_symlink(setup.path("kiro.chn~")), elsewhere.prefix() + "secret");
       EXPECT_FALSE(fs::is_symlink(setup.path("kiro.chn")));
       EXPECT_EQ(read_bytes(setup.path("kiro.prg~")), "old 1 ooooooo 10:00:00-11:00:00\r\n;END\r\n");
       continue;

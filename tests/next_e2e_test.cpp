@@ -205,36 +205,17 @@ std::string random_time(std::mt19937& random) {
 }
 
 TEST(NextEndToEnd, AgreesWithKiroOnTheFuzzSeedsAtRandomTimes) {
-  // The run seeds hold both files after five bytes of settings; the loader
-  // seeds one file each, beside a good other file.
-  const std::string separator = "\n--kiro.prg--\n";
+  // Every fuzz seed's timetable; a loader's seed beside the good other file.
   const std::string good_chn = sjis_file({"1 総合", "3 教育", ";END"});
   const std::string good_prg = sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00",
                                           "深夜 3 ooooooo 01:00:00-02:00:00", ";END"});
   std::mt19937 random(20261220);
   json_outputs outputs;
   pair_installed both;
-  for (const auto& [folder, kind] : {std::pair{"run", 0}, {"channels", 1}, {"programmes", 2}}) {
-    for (const auto& seed : fs::directory_iterator(fs::path(KIRO_FUZZ_CORPUS) / folder)) {
-      SCOPED_TRACE(seed.path().string());
-      const std::string bytes = read_bytes(seed.path().string());
-      fs::remove(both.folder() + "/kiro.chn");
-      fs::remove(both.folder() + "/kiro.prg");
-      if (kind == 0) {
-        if (bytes.size() < 5) continue;
-        const std::string files = bytes.substr(5);
-        const std::size_t split = files.find(separator);
-        if ((bytes[4] & 1) == 0) both.put("kiro.chn", files.substr(0, split));
-        if ((bytes[4] & 2) == 0)
-          both.put("kiro.prg",
-                   split == std::string::npos ? "" : files.substr(split + separator.size()));
-      } else {
-        both.put("kiro.chn", kind == 1 ? bytes : good_chn);
-        both.put("kiro.prg", kind == 2 ? bytes : good_prg);
-      }
-      expect_agreement(both, random_time(random), outputs);
-    }
-  }
+  for_each_seed_timetable(both, KIRO_FUZZ_CORPUS, good_chn, good_prg, [&](const std::string& seed) {
+    SCOPED_TRACE(seed);
+    expect_agreement(both, random_time(random), outputs);
+  });
   outputs.expect_readers_agree();
 }
 
