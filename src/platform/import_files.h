@@ -83,6 +83,10 @@ class folder_lock {
 // named as those of new_pair below. Call it only while holding the lock.
 void remove_leftover_temporaries(const std::string& folder);
 
+// Whether `name` is one that new_pair gives a temporary file: ".kiro.chn.",
+// ".kiro.prg.", ".kiro.chn~." or ".kiro.prg~." and six letters or digits.
+bool is_temporary_name(std::string_view name);
+
 // One replacement of the pair in a folder. Each file is written beside its
 // target first; commit() then moves them all into place in the order given, or
 // none. Whatever is still temporary goes when the object goes, and also when

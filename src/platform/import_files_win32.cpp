@@ -137,16 +137,6 @@ bool write_all(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-bool is_temporary_name(std::string_view name) {
-  for (const std::string_view target : {".kiro.chn.", ".kiro.prg.", ".kiro.chn~.", ".kiro.prg~."}) {
-    if (!name.starts_with(target) || name.size() != target.size() + 6) continue;
-    for (const char c : name.substr(target.size()))
-      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-  }
-  return false;
-}
-
 std::string directory_of(const std::string& folder) { return folder.empty() ? ".\\" : folder; }
 
 // Six letters and digits for a temporary's name; CREATE_NEW settles a clash.
