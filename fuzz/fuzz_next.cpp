@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr std::string_view separator = "\n--kiro.prg--\n";
-
 struct result {
   int status;
   std::string out, err;
@@ -50,23 +48,10 @@ std::size_t lines_in(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 5) return 0;
-  std::tm now{};
-  now.tm_year = 2026 - 1900;
-  now.tm_mon = 11;
-  now.tm_mday = 18;
-  now.tm_wday = data[0] % 7;
-  now.tm_hour = data[1] % 24;
-  now.tm_min = data[2] % 60;
-  now.tm_sec = data[3] % 60;
-  const bool has_chn = (data[4] & 1) == 0, has_prg = (data[4] & 2) == 0;
-  const int minutes = 1 + (data[4] >> 2) * 22;
-  const std::string_view files(reinterpret_cast<const char*>(data) + 5, size - 5);
-  const auto split = files.find(separator);
-  put(data_folder() + "kiro.chn", files.substr(0, split), has_chn);
-  put(data_folder() + "kiro.prg",
-      split == std::string_view::npos ? std::string_view{} : files.substr(split + separator.size()),
-      has_prg);
+  run_input input;
+  if (!put_run_input(data, size, input)) return 0;
+  const std::tm now = input.now;
+  const int minutes = 1 + (input.flags >> 2) * 22;
 
   // kiro itself, without colour: its header and then one line a programme.
   string_sink listing, listing_err;

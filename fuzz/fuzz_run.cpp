@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr std::string_view separator = "\n--kiro.prg--\n";
-
 
 bool take(std::string_view& rest, std::string_view text) {
   if (rest.substr(0, text.size()) != text) return false;
@@ -87,23 +85,10 @@ std::string two_digits(int value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 5) return 0;
-  std::tm now{};
-  now.tm_year = 2026 - 1900;
-  now.tm_mon = 11;
-  now.tm_mday = 18;
-  now.tm_wday = data[0] % 7;
-  now.tm_hour = data[1] % 24;
-  now.tm_min = data[2] % 60;
-  now.tm_sec = data[3] % 60;
-  const bool has_chn = (data[4] & 1) == 0, has_prg = (data[4] & 2) == 0;
-  const std::string_view files(reinterpret_cast<const char*>(data) + 5, size - 5);
-  const auto split = files.find(separator);
-  const std::string_view chn = files.substr(0, split);
-  const std::string_view prg =
-      split == std::string_view::npos ? std::string_view{} : files.substr(split + separator.size());
-  put(data_folder() + "kiro.chn", chn, has_chn);
-  put(data_folder() + "kiro.prg", prg, has_prg);
+  run_input input;
+  if (!put_run_input(data, size, input)) return 0;
+  const std::tm now = input.now;
+  const bool has_chn = input.has_chn, has_prg = input.has_prg;
 
   string_sink out, err, banner;
   write_banner(banner);
