@@ -18,27 +18,20 @@ check() {
   status=$?
 }
 
-# Redirected to a file, the report is Shift_JIS.
-expect_line() {
-  local what=$1 text=$2
-  grep -qaF -- "$(printf '%s' "$text" | iconv -f UTF-8 -t CP932)" "$work/out" ||
-    fail "$what: no '$text' in: $(iconv -f CP932 -t UTF-8 < "$work/out")"
-}
-
 sjis_file '1 総合' ';END' > "$work/tv/kiro.chn"
 sjis_file 'ニュース 1 ooooo-- 19:00:00-19:54:00' ';END' > "$work/tv/kiro.prg"
 check
 [ "$status" = 0 ] || fail "a sound timetable: exit status $status, not 0"
-expect_line "a sound timetable" 'エラー 0 件、警告 0 件。kiro はこの時間割を読めます。'
+expect_text "a sound timetable" "$work/out" 'エラー 0 件、警告 0 件。kiro はこの時間割を読めます。'
 # With no kiro.exe on PATH it checks its own folder.
-expect_line "its own folder" '確かめるフォルダ: '
+expect_text "its own folder" "$work/out" '確かめるフォルダ: '
 
 sjis_file 'ニュース 1 ooooo-- 19:00-19:54' 'ニュース 7 ooooO-- 19:00:00-19:54:00' ';END' \
   > "$work/tv/kiro.prg"
 check 'Z:'"$work/tv"
 [ "$status" = 1 ] || fail "a broken time: exit status $status, not 1"
-expect_line "a broken time" 'kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」'
-expect_line "an undefined channel" 'kiro.prg:2:6: 警告: このチャンネル番号は kiro.chn にありません'
+expect_text "a broken time" "$work/out" 'kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」'
+expect_text "an undefined channel" "$work/out" 'kiro.prg:2:6: 警告: このチャンネル番号は kiro.chn にありません'
 
 check --version
 [ "$status" = 0 ] || fail "--version: exit status $status"

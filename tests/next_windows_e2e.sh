@@ -19,13 +19,6 @@ next() {
   status=$?
 }
 
-# Redirected to a file, the lines are Shift_JIS.
-expect_text() {
-  local what=$1 file=$2 text=$3
-  grep -qaF -- "$(printf '%s' "$text" | iconv -f UTF-8 -t CP932)" "$file" ||
-    fail "$what: no '$text' in: $(iconv -f CP932 -t UTF-8 < "$file")"
-}
-
 # On the air at every second but midnight's: 00:00:00 to 47:59:59, every day.
 sjis_file '1 総合' ';END' > "$work/tv/kiro.chn"
 sjis_file 'いつも 1 ooooooo 00:00:00-47:59:59' ';END' > "$work/tv/kiro.prg"
