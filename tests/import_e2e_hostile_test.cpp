@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "gzip_support.h"
 
 namespace fs = std::filesystem;
 
@@ -69,21 +69,6 @@ std::string guide_of(const std::string& programmes) {
 // Friday 19:00 to 20:00 in Tokyo, which kiro lists as on the air at 19:30.
 std::string friday_evening(const std::string& title) {
   return programme("20261218190000 +0900", "20261218200000 +0900", title);
-}
-
-// One gzip member of `bytes`; members one after another are one gzip stream.
-std::string gzip_member(std::string_view bytes) {
-  z_stream stream{};
-  deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
 }
 
 // A .gz of `head`, then `repeat` copies of `body`, then `tail`, made without

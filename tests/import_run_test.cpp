@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "gzip_support.h"
 #include "import/import.h"
 #include "kiro_version.h"
 #include "platform/encoding.h"
@@ -34,24 +34,9 @@ result import(std::vector<std::string> args) {
   return {status, cp932_to_utf8(out.text), cp932_to_utf8(err.text)};
 }
 
-std::string gzip(const std::string& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size())) + 32;
-  std::string out(size, '\0');
-  z_stream stream{};
-  deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
 TEST(ImportRun, TheFixtureWeekGivesItsExactFiles) {
   temp_dir folder;
-  const std::string compressed = gzip(read_bytes(data + "week.xml"));
+  const std::string compressed = gzip_member(read_bytes(data + "week.xml"));
   folder.write("week.xml.gz", compressed);
   for (const std::string& guide : {data + "week.xml", folder.prefix() + "week.xml.gz"}) {
     SCOPED_TRACE(guide);
@@ -238,7 +223,7 @@ TEST(ImportRun, AGuideItCannotUseChangesNothing) {
       {"malformed", "<tv>\n<channel id=\"a\">\n</tv>\n", {},
        "guide.xml:3:3: XML として正しくありません（終わりのタグが始めのタグと合いません）。何も書いていません。\n"},
       {"truncated", week.substr(0, week.size() / 2), {}, "XML として正しくありません"},
-      {"truncated gzip", gzip(week).substr(0, 200), {}, "番組表を読みきれません"},
+      {"truncated gzip", gzip_member(week).substr(0, 200), {}, "番組表を読みきれません"},
       {"empty", "", {}, "guide.xml:1:1: XML として正しくありません（要素がないまま、または閉じないまま終わっています）"},
       {"no programmes", "<tv><channel id=\"a\"/></tv>", {},
        "guide.xml: 番組がひとつもありません。何も書いていません。\n"},
