@@ -124,6 +124,9 @@ inline constexpr std::string_view xml_incorrect_encoding = "宣言した文字�
 inline constexpr std::string_view xml_unclosed_cdata = "CDATA セクションが閉じないまま終わっています";
 inline constexpr std::string_view xml_bad_declaration = "XML 宣言が正しくありません";
 inline constexpr std::string_view xml_amplification = "実体参照を展開すると大きくなりすぎます";
+inline constexpr std::string_view xml_too_deep = "要素の入れ子が深すぎます";
+inline constexpr std::string_view xml_bad_namespace =
+    "名前の接頭辞（a:b の a）が宣言されていないか、使えないものです";
 // After the parser's name (xml_parser_name).
 inline constexpr std::string_view xml_reason_of_parser = " の説明: ";
 
