@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/time_zone.h"
+#include "platform/local_time.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 

@@ -268,6 +268,16 @@ std::string_view listed_channel_name(std::string_view name) {
   return name.substr(0, kept_bytes(name, channel_width));
 }
 
+std::string shown_time(long hour, long minute, long second) {
+  char text[80];
+  return std::string(text, put_time(text, wrapped(hour, 24), wrapped(minute, 60), wrapped(second, 60)));
+}
+
+std::string shown_countdown(long seconds) {
+  char text[80];
+  return std::string(text, put_countdown(text, seconds));
+}
+
 void show_day_list(const day_list& days, const channel_table& channels, const local_clock& clock,
                    output_sink& out, const listing_options& options) {
   const std::tm now_tm = clock();

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "listing/day_list.h"
-#include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/console.h"
 #include "schedule/channels.h"
 
@@ -48,6 +48,11 @@ void append_field(std::string& out, std::string_view text, std::size_t width,
 // (12 bytes): the bytes append_field keeps, without its padding.
 std::string_view listed_title(std::string_view title);
 std::string_view listed_channel_name(std::string_view name);
+
+// A start or end as a line shows it ("25:00:00" as "01:00:00"), and a countdown
+// as a line shows it ("%.2d:%.2d:%.2d" of seconds / 3600, % 3600 / 60 and % 60).
+std::string shown_time(long hour, long minute, long second);
+std::string shown_countdown(long seconds);
 
 // Reads the clock again and writes the header "現在：YY/MM/DD(曜) HH:MM:SS",
 // then a line for each entry that has not ended: title, channel name, start and
