@@ -163,7 +163,7 @@ void expect_agreement(const pair_installed& both, const std::string& now, json_o
     const std::optional<kiro_line> parsed = parse_kiro_line(line);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(programmes[i]["on_air"], parsed->on_air);
-    EXPECT_EQ(shown_countdown(programmes[i]["countdown"].get<long>()), parsed->countdown);
+    EXPECT_EQ(listed_countdown(programmes[i]["countdown"].get<long>()), parsed->countdown);
     // What the listing shows of the title and name begins the whole of each.
     EXPECT_TRUE(programmes[i]["title"].get<std::string>().starts_with(cp932_to_utf8(parsed->title)));
     EXPECT_TRUE(

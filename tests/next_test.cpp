@@ -69,9 +69,9 @@ TEST(Next, ListsWhatTheListingListsWithItsCountdowns) {
   string_sink listing;
   show_day_list(day.days, sample_channels(), fixed_clock(friday_at(19, 30, 0)), listing,
                 listing_options{false});
-  EXPECT_NE(listing.text.find(")19:00:00-19:54:00" + shown_countdown(day.listed[0].countdown)),
+  EXPECT_NE(listing.text.find(")19:00:00-19:54:00" + listed_countdown(day.listed[0].countdown)),
             std::string::npos);
-  EXPECT_NE(listing.text.find(")01:00:00-03:00:00" + shown_countdown(day.listed[1].countdown)),
+  EXPECT_NE(listing.text.find(")01:00:00-03:00:00" + listed_countdown(day.listed[1].countdown)),
             std::string::npos);
 }
 
@@ -169,7 +169,7 @@ TEST(Next, CountdownsAreWrittenAsTheListingWritesThem) {
     const char* text;
   } cases[] = {{0, "00:00:00"}, {59, "00:00:59"}, {3600 + 61, "01:01:01"},
                {100 * 3600, "100:00:00"}, {-3661, "-01:-01:-01"}};
-  for (const auto& c : cases) EXPECT_EQ(shown_countdown(c.seconds), c.text) << c.seconds;
+  for (const auto& c : cases) EXPECT_EQ(listed_countdown(c.seconds), c.text) << c.seconds;
 }
 
 TEST(Next, DatesAndTimesOfHoursPastTheDay) {

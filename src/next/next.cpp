@@ -144,11 +144,11 @@ std::string status_line(const std::vector<listed_programme>& listed, const day_l
   std::string line;
   if (on_air != nullptr)
     line += sjis_of(on_air_word()) + ' ' + title_and_channel(*on_air, days, channels) + ' ' +
-            sjis_of(time_left_word()) + ' ' + shown_countdown(on_air->countdown);
+            sjis_of(time_left_word()) + ' ' + listed_countdown(on_air->countdown);
   if (on_air != nullptr && next != nullptr) line += sjis_of(part_separator());
   if (next != nullptr)
     line += sjis_of(next_word()) + ' ' + title_and_channel(*next, days, channels) + ' ' +
-            sjis_of(time_to_start_word()) + ' ' + shown_countdown(next->countdown);
+            sjis_of(time_to_start_word()) + ' ' + listed_countdown(next->countdown);
   return line;
 }
 
@@ -157,9 +157,9 @@ std::string within_line(const listed_programme& entry, const day_list& days,
   // Converted once: --within 1440 on a large timetable writes every line.
   static const std::string word = sjis_of(time_to_start_word());
   const programme_entry& p = *entry.programme;
-  return shown_time(p.start_hour, p.start_minute, p.start_second) + ' ' +
+  return listed_start(p) + ' ' +
          title_and_channel(entry, days, channels) + ' ' + word + ' ' +
-         shown_countdown(static_cast<long>(entry.starts - now));
+         listed_countdown(static_cast<long>(entry.starts - now));
 }
 
 std::string iso_date_time(int year, int month, int day, long seconds) {
