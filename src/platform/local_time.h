@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ zone_state local_zone_state(std::int64_t at);
 // The zone's name as the system gives it: TZ's zone ("Asia/Tokyo"), else the
 // system's own; "" when it has none to give.
 std::string local_zone_name();
+
+// TZ when it names a zone the system has no file for and is no rule of its
+// own ("JST-9"), which the C library reads as UTC; otherwise nothing.
+std::optional<std::string> unknown_zone_setting();
 
 // The offset `zone` has at `at`; outside the span read, the system's zone's.
 int offset_at(const local_zone& zone, std::int64_t at);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <ctime>
+#include <optional>
 
 #include "platform/local_time.h"
 #include "platform/wide_win32.h"
@@ -63,3 +64,6 @@ std::string local_zone_name() {
     return to_utf8(wide_name(dynamic.TimeZoneKeyName, 128));
   return to_utf8(wide_name(zone_information().StandardName, 32));
 }
+
+// Windows reads its zone from its own settings, which always name one.
+std::optional<std::string> unknown_zone_setting() { return std::nullopt; }
