@@ -5,7 +5,7 @@
 
 #include "import/markup_cut.h"
 #include "import/messages.h"
-#include "platform/calendar.h"
+#include "platform/local_time.h"
 #include "platform/xml_reader.h"
 
 namespace {
