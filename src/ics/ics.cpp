@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "ics/calendar.h"
 #include "ics/messages.h"
@@ -11,6 +12,7 @@
 #include "platform/replace_file.h"
 #include "platform/text_file.h"
 #include "platform/time_zone.h"
+#include "report/output_file.h"
 #include "report/problem_report.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
@@ -165,9 +167,12 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     const std::string calendar = calendar_text(channels.table, programmes.table, zone, settings);
 
     if (file) {
-      if (const std::optional<std::string> failure = replace_file(*file, calendar)) {
+      // The timetable's own files are never written over, by whatever name -o gives them.
+      const std::vector<std::string> timetable = {*folder + "kiro.chn", *folder + "kiro.prg",
+                                                  *folder + "kiro.chn~", *folder + "kiro.prg~"};
+      if (const std::optional<replace_failure> failure = replace_file(*file, calendar, timetable)) {
         err.write(sjis_of(file_unwritable_text()) + ": " + quoted(shown_path(*file)) + ": " +
-                  *failure + '\n');
+                  sjis_of(output_file_reason(*failure)) + '\n');
         err.flush();
         return 1;
       }
