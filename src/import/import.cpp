@@ -1,9 +1,10 @@
-// kiro-import - the run: command line, guide, timetable, files, summary.
+// kiro-import - the run: command line, guide, plan, files, summary.
 #include "import/import.h"
 
 #include <chrono>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "import/guide.h"
 #include "import/guide_input.h"
@@ -86,12 +87,11 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
   return numbers;
 }
 
-std::string guide_name(const std::string& path) { return path_to_utf8(path); }
-
-// The run, with `committed` set once the folder holds the new pair.
-int import_guide(const std::vector<std::string>& args, const std::string& default_folder,
-                 std::time_t now, output_sink& out, output_sink& err,
-                 std::chrono::milliseconds lock_wait, bool& committed) {
+// The command line: what to import, where, and how; or the exit status when
+// there is nothing more to do (help, version, a wrong command line).
+std::variant<options, int> read_options(const std::vector<std::string>& args,
+                                        const std::string& default_folder, std::time_t now,
+                                        output_sink& out, output_sink& err) {
   options given;
   std::vector<std::string> operands;
   bool options_done = false;
@@ -105,12 +105,8 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
       options_done = true;
       continue;
     }
-    if (arg == "--help") {
-      say(out, import_text::help);
-      return out.flush() ? 0 : 1;
-    }
-    if (arg == "--version") {
-      say(out, import_text::version);
+    if (arg == "--help" || arg == "--version") {
+      say(out, arg == "--help" ? import_text::help : import_text::version);
       return out.flush() ? 0 : 1;
     }
     if (arg == "--utf8") {
@@ -161,69 +157,83 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
     given.folder = default_folder.empty() ? "./" : default_folder;
   }
   if (!given.from_given) given.selection.first_day = local_day(now);
+  return given;
+}
 
-  const std::string guide_label = given.guide == "-" ? "-" : guide_name(given.guide);
-  const auto fail = [&](std::string message) {
-    say(err, message);
-    err.flush();
-    return 1;
-  };
+// Writes "WHERE: WHAT" and its ending, and gives the status of a refusal.
+int refuse(output_sink& err, std::string_view where, std::string_view what,
+           std::string_view ending) {
+  say(err, std::string(where) + ": " + std::string(what) + std::string(ending));
+  err.flush();
+  return 1;
+}
 
+std::string guide_label(const std::string& guide) {
+  return guide == "-" ? "-" : path_to_utf8(guide);
+}
+
+// The guide's programmes near the selected days, or nothing when it cannot
+// be read (the reason written to `err`).
+std::optional<guide> read_selected(const options& given, output_sink& err) {
+  namespace t = import_text;
+  const std::string label = guide_label(given.guide);
   const import_selection& selection = given.selection;
   guide_reader reader(
       [&](const guide_programme& programme) { return near_selected_days(programme, selection); });
   const guide_input_result input = read_guide(given.guide, reader);
+  const guide_problem& problem = input.problem;
   switch (input.outcome) {
     case guide_input_result::status::ok:
       break;
     case guide_input_result::status::open_failed:
-      return fail(guide_label + ": " + std::string(import_text::cannot_open_guide) + "（" +
-                  input.reason + "）" + std::string(import_text::nothing_written));
+      refuse(err, label, t::fill(t::cannot_open_guide, {input.reason}), t::nothing_written);
+      return std::nullopt;
     case guide_input_result::status::read_failed:
-      return fail(guide_label + ": " + std::string(import_text::cannot_read_guide) + "（" +
-                  input.reason + "）" + std::string(import_text::nothing_written));
+      refuse(err, label, t::fill(t::cannot_read_guide, {input.reason}), t::nothing_written);
+      return std::nullopt;
     case guide_input_result::status::not_well_formed:
-      if (input.problem.no_memory)
-        return fail(guide_label + ": " + std::string(import_text::guide_no_memory) +
-                    std::string(import_text::nothing_written));
-      return fail(guide_label + ":" + std::to_string(input.problem.line) + ":" +
-                  std::to_string(input.problem.column) + ": " +
-                  std::string(input.problem.not_xmltv ? import_text::not_xmltv
-                                                      : import_text::not_well_formed) +
-                  (input.problem.not_xmltv ? "" : "（" + input.problem.what + "）") +
-                  std::string(import_text::nothing_written));
+      if (problem.no_memory)
+        refuse(err, label, t::guide_no_memory, t::nothing_written);
+      else
+        refuse(err, label + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column),
+               problem.not_xmltv ? std::string(t::not_xmltv) : t::fill(t::not_well_formed, {problem.what}),
+               t::nothing_written);
+      return std::nullopt;
   }
-  const guide read = reader.take();
-  if (read.programmes_read == 0)
-    return fail(guide_label + ": " + std::string(import_text::no_programmes) +
-                std::string(import_text::nothing_written));
-  if (read.bad_times == read.programmes_read)
-    return fail(guide_label + ": " + std::string(import_text::no_usable_times) +
-                std::string(import_text::nothing_written));
+  guide read = reader.take();
+  if (read.programmes_read == 0) {
+    refuse(err, label, t::no_programmes, t::nothing_written);
+    return std::nullopt;
+  }
+  if (read.bad_times == read.programmes_read) {
+    refuse(err, label, t::no_usable_times, t::nothing_written);
+    return std::nullopt;
+  }
+  return read;
+}
 
-  // One import at a time in a folder, from reading its kiro.chn to the swap.
+// What the import is to write: the lines it keeps of the pair there, and the
+// timetable of the guide fitted to them.
+struct plan {
+  existing_pair existing;
+  timetable table;
+};
+
+// The plan for the folder, which the caller holds locked; nothing when the
+// pair there or the result stands in the way (the reason written to `err`).
+std::optional<plan> plan_import(const options& given, const guide& read, output_sink& err) {
+  namespace t = import_text;
   const std::string folder_label = path_to_utf8(given.folder);
-  const auto cannot_write = [&](const io_error& error) {
-    return fail(folder_label + ": " + std::string(import_text::cannot_write) + "（" +
-                import_text::fault_words(error) + "）" + std::string(import_text::nothing_changed));
-  };
-  io_error lock_error;
-  const folder_lock lock(given.folder, lock_wait, lock_error);
-  if (lock_error.fault == io_fault::busy)
-    return fail(folder_label + ": " + std::string(import_text::folder_busy_before) +
-                std::to_string((lock_wait.count() + 999) / 1000) +
-                std::string(import_text::folder_busy_after) +
-                std::string(import_text::nothing_changed));
-  if (lock_error) return cannot_write(lock_error);
-  remove_leftover_temporaries(given.folder);
   for (const char* name : {"kiro.chn", "kiro.prg"})
-    if (const file_kind kind = regular_file_at(given.folder + name); kind.error)
-      return fail(folder_label + name + ": " + import_text::fault_words(kind.error) +
-                  std::string(import_text::nothing_changed));
+    if (const file_kind kind = regular_file_at(given.folder + name); kind.error) {
+      refuse(err, folder_label + name, t::fault_words(kind.error), t::nothing_changed);
+      return std::nullopt;
+    }
 
   // Without --replace, the lines of the existing pair that are not the
   // import's stay as they are, so the pair must read as kiro reads it.
-  existing_pair existing;
+  plan planned;
+  existing_pair& existing = planned.existing;
   if (given.replace) {
     existing.numbers = existing_channel_numbers(given.folder, err);
   } else {
@@ -232,88 +242,144 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
       case existing_pair::status::ok:
         break;
       case existing_pair::status::cannot_read:
-        return fail(folder_label + existing.file + ": " + import_text::fault_words(existing.error) +
-                    std::string(import_text::nothing_changed));
+        refuse(err, folder_label + existing.file, t::fault_words(existing.error), t::nothing_changed);
+        return std::nullopt;
       case existing_pair::status::unreadable:
-        return fail(folder_label + existing.file + ":" + std::to_string(existing.line) + ": " +
-                    std::string(import_text::kept_unreadable) +
-                    std::string(import_text::nothing_changed));
+        refuse(err, folder_label + existing.file + ":" + std::to_string(existing.line),
+               t::kept_unreadable, t::nothing_changed);
+        return std::nullopt;
     }
   }
-  timetable table = build_timetable(read, selection, existing.numbers, existing.reserved);
+  timetable& table = planned.table;
+  table = build_timetable(read, given.selection, existing.numbers, existing.reserved);
   for (const auto& name : table.unmatched_channels)
-    say(err, std::string(import_text::prefix) + std::string(import_text::warning) +
-                 std::string(import_text::channel_unmatched) + name + "\n");
-  if (table.kept == 0)
-    return fail(guide_label + ": " +
-                std::string(table.unusable != 0 ? import_text::no_usable_ends
-                                                : import_text::none_selected) +
-                std::string(import_text::nothing_written));
+    say(err, std::string(t::prefix) + std::string(t::warning) + t::fill(t::channel_unmatched, {name}));
+  if (table.kept == 0) {
+    refuse(err, guide_label(given.guide), table.unusable != 0 ? t::no_usable_ends : t::none_selected,
+           t::nothing_written);
+    return std::nullopt;
+  }
   fit_to_kept(table, existing);
+
   const kept_pair& kept = existing.kept;
   std::size_t channel_lines = kept.channels.before.size() + kept.channels.after.size();
   for (const auto& channel : table.channels) channel_lines += channel.by_hand ? 0 : 1;
   const std::size_t programme_lines =
       table.lines.size() + kept.programmes.before.size() + kept.programmes.after.size();
-  if (channel_lines > max_list_records)
-    return fail(std::string(import_text::prefix) + std::to_string(channel_lines) +
-                std::string(import_text::too_many_channels_after) +
-                std::string(import_text::nothing_written));
-  if (programme_lines > max_list_records)
-    return fail(std::string(import_text::prefix) + std::string(import_text::too_many_lines_before) +
-                std::to_string(programme_lines) + std::string(import_text::too_many_lines_after) +
-                std::string(import_text::nothing_written));
+  const std::string_view program = t::prefix.substr(0, t::prefix.size() - 2);
+  if (channel_lines > max_list_records) {
+    refuse(err, program, t::fill(t::too_many_channels, {std::to_string(channel_lines)}),
+           t::nothing_written);
+    return std::nullopt;
+  }
+  if (programme_lines > max_list_records) {
+    refuse(err, program, t::fill(t::too_many_lines, {std::to_string(programme_lines)}),
+           t::nothing_written);
+    return std::nullopt;
+  }
+  return planned;
+}
 
-  const timetable_files files = render_timetable(table, given.utf8, kept);
+// The pair written and swapped in, with `committed` set once it is; nothing
+// when it was not (the reason written to `err`).
+struct written_pair {
+  timetable_files files;
+  bool kept_previous = false;
+};
+std::optional<written_pair> write_pair(const options& given, const plan& planned, output_sink& err,
+                                       bool& committed) {
+  namespace t = import_text;
+  const std::string folder_label = path_to_utf8(given.folder);
+  written_pair written{render_timetable(planned.table, given.utf8, planned.existing.kept)};
   // A file cut short under the check of what was written ends the run before the swap.
-  set_lost_data_message(as_sent(err, utf8_to_cp932(std::string(import_text::prefix) + folder_label +
-                                                    ": " + std::string(import_text::written_lost))));
-  const replacement written = replace_timetable(given.folder, files);
-  switch (written.outcome) {
+  set_lost_data_message(
+      as_sent(err, utf8_to_cp932(std::string(t::prefix) + folder_label + ": " + std::string(t::written_lost))));
+  const replacement swapped = replace_timetable(given.folder, written.files);
+  switch (swapped.outcome) {
     case replacement::status::done:
       committed = true;
-      break;
+      written.kept_previous = swapped.kept_previous;
+      return written;
     case replacement::status::cannot_write:
-      return cannot_write(written.error);
+      refuse(err, folder_label, t::fill(t::cannot_write, {t::fault_words(swapped.error)}),
+             t::nothing_changed);
+      break;
     case replacement::status::not_as_meant:
-      return fail(folder_label + ": " + std::string(import_text::not_as_meant_before) + written.file +
-                  std::string(written.too_large ? import_text::read_back_too_large
-                                                : import_text::not_as_meant_after) +
-                  std::string(import_text::nothing_changed));
+      refuse(err, folder_label,
+             t::fill(swapped.too_large ? t::read_back_too_large : t::not_as_meant, {swapped.file}),
+             t::nothing_changed);
+      break;
     case replacement::status::not_undone:
-      return fail(folder_label + ": " + std::string(import_text::not_undone_before) +
-                  import_text::fault_words(written.error) + std::string(import_text::not_undone));
+      refuse(err, folder_label, t::fill(t::not_undone, {t::fault_words(swapped.error)}), "");
+      break;
   }
-  for (const auto& [name, as_utf8] : {std::pair{"kiro.chn", files.channels_as_utf8},
-                                      std::pair{"kiro.prg", files.programmes_as_utf8}})
-    if (as_utf8)
-      say(err, std::string(import_text::written_as_utf8_before) + name +
-                   std::string(import_text::written_as_utf8_after));
-  for (const auto& [name, set_kept] : {std::pair{"kiro.chn", files.channels_set_kept},
-                                       std::pair{"kiro.prg", files.programmes_set_kept}})
-    if (set_kept)
-      say(err, std::string(import_text::written_as_utf8_before) + name +
-                   std::string(given.utf8 ? import_text::set_kept_sjis : import_text::set_kept_utf8));
+  return std::nullopt;
+}
+
+// The notes and the summary of a run that wrote the pair; 1 when they did
+// not reach their reader, a failure the cron mail should show.
+int write_summary(const options& given, const guide& read, const plan& planned,
+                  const written_pair& written, output_sink& err) {
+  namespace t = import_text;
+  const timetable_files& files = written.files;
+  const auto note = [&](std::string_view pattern, std::string_view name) {
+    say(err, std::string(t::note) + t::fill(pattern, {name}));
+  };
+  if (files.channels_as_utf8) note(t::written_as_utf8, "kiro.chn");
+  if (files.programmes_as_utf8) note(t::written_as_utf8, "kiro.prg");
+  const std::string_view set_kept = given.utf8 ? t::set_kept_sjis : t::set_kept_utf8;
+  if (files.channels_set_kept) note(set_kept, "kiro.chn");
+  if (files.programmes_set_kept) note(set_kept, "kiro.prg");
 
   // A pair an import wrote before it marked its lines is all kept: say once how to hand it over.
+  const existing_pair& existing = planned.existing;
+  const kept_pair& kept = existing.kept;
   if (existing.kept_lines != 0 && kept.channels.marked.empty() && kept.programmes.marked.empty())
-    say(err, std::string(import_text::written_as_utf8_before) + std::string(import_text::no_mark_yet));
-  std::string summary = std::string(import_text::summary_channels) +
-                        std::to_string(table.channels.size()) +
-                        std::string(import_text::summary_read) +
-                        std::to_string(read.programmes_read) +
-                        std::string(import_text::summary_kept) + std::to_string(table.kept) +
-                        std::string(import_text::summary_lines) +
-                        std::to_string(table.lines.size()) +
-                        std::string(import_text::summary_replaced) + std::to_string(files.replaced);
-  const std::size_t unusable = table.unusable + read.bad_times;
-  if (unusable != 0) summary += std::string(import_text::summary_unusable) + std::to_string(unusable);
-  if (existing.kept_lines != 0)
-    summary += std::string(import_text::summary_own) + std::to_string(existing.kept_lines);
-  say(err, summary + "\n" + folder_label + std::string(import_text::wrote) +
-               std::string(written.kept_previous ? import_text::kept_previous : "") + "\n");
-  // A summary that did not reach its reader is a failure the cron mail should show.
+    say(err, std::string(t::note) + std::string(t::no_mark_yet));
+
+  const timetable& table = planned.table;
+  std::string summary = t::fill(
+      t::summary, {std::to_string(table.channels.size()), std::to_string(read.programmes_read),
+                   std::to_string(table.kept), std::to_string(table.lines.size()),
+                   std::to_string(files.replaced)});
+  if (const std::size_t unusable = table.unusable + read.bad_times; unusable != 0)
+    summary += t::fill(t::summary_unusable, {std::to_string(unusable)});
+  if (existing.kept_lines != 0) summary += t::fill(t::summary_own, {std::to_string(existing.kept_lines)});
+  say(err, summary + "\n" + t::fill(t::wrote, {path_to_utf8(given.folder)}) +
+               std::string(written.kept_previous ? t::kept_previous : "") + "\n");
   return err.flush() ? 0 : 1;
+}
+
+// The run, with `committed` set once the folder holds the new pair.
+int import_guide(const std::vector<std::string>& args, const std::string& default_folder,
+                 std::time_t now, output_sink& out, output_sink& err,
+                 std::chrono::milliseconds lock_wait, bool& committed) {
+  namespace t = import_text;
+  const auto command = read_options(args, default_folder, now, out, err);
+  if (const int* status = std::get_if<int>(&command)) return *status;
+  const options& given = std::get<options>(command);
+
+  const auto read = read_selected(given, err);
+  if (!read) return 1;
+
+  // One import at a time in a folder, from reading its kiro.chn to the swap.
+  const std::string folder_label = path_to_utf8(given.folder);
+  io_error lock_error;
+  const folder_lock lock(given.folder, lock_wait, lock_error);
+  if (lock_error.fault == io_fault::busy)
+    return refuse(err, folder_label,
+                  t::fill(t::folder_busy, {std::to_string((lock_wait.count() + 999) / 1000)}),
+                  t::nothing_changed);
+  if (lock_error)
+    return refuse(err, folder_label, t::fill(t::cannot_write, {t::fault_words(lock_error)}),
+                  t::nothing_changed);
+  remove_leftover_temporaries(given.folder);
+
+  const auto planned = plan_import(given, *read, err);
+  if (!planned) return 1;
+  const auto written = write_pair(given, *planned, err, committed);
+  if (!written) return 1;
+  return write_summary(given, *read, *planned, *written, err);
 }
 
 }  // namespace
