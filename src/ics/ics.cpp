@@ -3,13 +3,11 @@
 
 #include <charconv>
 #include <string>
-#include <vector>
 
 #include "ics/calendar.h"
 #include "ics/messages.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
-#include "platform/replace_file.h"
 #include "platform/text_file.h"
 #include "platform/time_zone.h"
 #include "report/output_file.h"
@@ -50,23 +48,6 @@ bool report_first_error(const std::string& file, const problem_list& problems, o
 }
 
 }  // namespace
-
-std::optional<std::int64_t> parse_from_date(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  int parts[3] = {};
-  const std::string_view pieces[3] = {text.substr(0, 4), text.substr(5, 2), text.substr(8, 2)};
-  for (int i = 0; i < 3; ++i) {
-    for (const char c : pieces[i])
-      if (c < '0' || c > '9') return std::nullopt;
-    std::from_chars(pieces[i].data(), pieces[i].data() + pieces[i].size(), parts[i]);
-  }
-  const auto [year, month, day] = parts;
-  if (year < 1970 || year > 2999 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  const std::int64_t days = days_from_civil(year, month, day);
-  // A day past the month's end comes back as another date.
-  if (civil_from_days(days).day != day) return std::nullopt;
-  return days;
-}
 
 int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& err) {
   try {
@@ -167,10 +148,7 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     const std::string calendar = calendar_text(channels.table, programmes.table, zone, settings);
 
     if (file) {
-      // The timetable's own files are never written over, by whatever name -o gives them.
-      const std::vector<std::string> timetable = {*folder + "kiro.chn", *folder + "kiro.prg",
-                                                  *folder + "kiro.chn~", *folder + "kiro.prg~"};
-      if (const std::optional<replace_failure> failure = replace_file(*file, calendar, timetable)) {
+      if (const std::optional<replace_failure> failure = write_output_file(*file, calendar, *folder)) {
         err.write(sjis_of(file_unwritable_text()) + ": " + quoted(shown_path(*file)) + ": " +
                   sjis_of(output_file_reason(*failure)) + '\n');
         err.flush();

@@ -1,5 +1,11 @@
-// Problem reports - why a companion's -o file was not written.
+// Problem reports - a companion's -o file, and why it was not written.
 #include "report/output_file.h"
+
+std::optional<replace_failure> write_output_file(const std::string& path, std::string_view bytes,
+                                                 const std::string& folder) {
+  return replace_file(path, bytes,
+                      {folder + "kiro.chn", folder + "kiro.prg", folder + "kiro.chn~", folder + "kiro.prg~"});
+}
 
 std::string output_file_reason(const replace_failure& failure) {
   using reason = replace_failure::reason;
