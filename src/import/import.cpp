@@ -27,10 +27,30 @@ std::string from_terminal(std::string_view text) { return argument_to_utf8(text)
 // Writes a finished UTF-8 message in the Shift_JIS the console takes.
 void say(output_sink& sink, std::string_view utf8) { sink.write(utf8_to_cp932(utf8)); }
 
-int usage_error(output_sink& err, std::string_view what, std::string_view argument) {
-  say(err, std::string(import_text::prefix) + std::string(what) + "「" + from_terminal(argument) +
-               "」\n" + std::string(import_text::usage_hint));
-  return 2;
+std::string usage_line(std::string_view what, std::string_view argument) {
+  return utf8_to_cp932(std::string(import_text::prefix) + std::string(what) + "「" +
+                       from_terminal(argument) + "」\n");
+}
+
+std::string usage_fault_line(usage_fault fault, std::string_view argument) {
+  switch (fault) {
+    case usage_fault::unknown_option:
+      return usage_line(import_text::unknown_option, argument);
+    case usage_fault::value_missing:
+      return usage_line(import_text::needs_value, argument);
+    case usage_fault::extra_operand:
+      break;
+  }
+  return usage_line(import_text::too_many_arguments, argument);
+}
+
+const companion_texts& import_texts() {
+  static const companion_texts texts{import_text::help,      import_text::version,
+                                     import_text::usage_hint, import_text::no_folder,
+                                     {},                      import_text::output_failed,
+                                     import_text::failed_sjis, import_text::nothing_changed_sjis,
+                                     1,                       usage_fault_line};
+  return texts;
 }
 
 struct options {
@@ -88,78 +108,35 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
 
 std::string guide_name(const std::string& path) { return path_to_utf8(path); }
 
-// The run, with `committed` set once the folder holds the new pair.
-int import_guide(const std::vector<std::string>& args, const std::string& default_folder,
-                 std::time_t now, output_sink& out, output_sink& err,
-                 std::chrono::milliseconds lock_wait, bool& committed) {
+// The run, from the command line to the summary.
+int import_guide(companion_run& run, std::time_t now, std::chrono::milliseconds lock_wait) {
+  output_sink& err = run.err;
   options given;
-  std::vector<std::string> operands;
-  bool options_done = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_done || arg == "-" || arg.size() < 2 || arg[0] != '-') {
-      operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    if (arg == "--help") {
-      say(out, import_text::help);
-      return out.flush() ? 0 : 1;
-    }
-    if (arg == "--version") {
-      say(out, import_text::version);
-      return out.flush() ? 0 : 1;
-    }
-    if (arg == "--utf8") {
-      given.utf8 = true;
-      continue;
-    }
-    if (arg == "--replace") {
-      given.replace = true;
-      continue;
-    }
-    // --name VALUE or --name=VALUE
-    std::string name = arg, value;
-    const auto equals = arg.find('=');
-    bool has_value = false;
-    if (equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-      has_value = true;
-    }
-    if (name != "--channel" && name != "--title" && name != "--from" && name != "--days")
-      return usage_error(err, import_text::unknown_option, arg);
-    if (!has_value) {
-      if (i + 1 == args.size()) return usage_error(err, import_text::needs_value, arg);
-      value = args[++i];
-    }
-    if (name == "--channel") {
-      given.selection.channels.push_back(from_terminal(value));
-    } else if (name == "--title") {
-      given.selection.titles.push_back(from_terminal(value));
-    } else if (name == "--from") {
-      if (!parse_date(value, given.selection.first_day))
-        return usage_error(err, import_text::bad_date, value);
-      given.from_given = true;
-    } else if (!parse_days(value, given.selection.days)) {
-      return usage_error(err, import_text::bad_days, value);
-    }
-  }
-  if (operands.empty()) {
-    say(err, std::string(import_text::prefix) + std::string(import_text::no_guide) +
-                 std::string(import_text::usage_hint));
-    return 2;
-  }
-  if (operands.size() > 2) return usage_error(err, import_text::too_many_arguments, operands[2]);
-  given.guide = operands[0] == "-" ? operands[0] : argument_path(operands[0]);
-  if (operands.size() == 2) {
-    given.folder = folder_argument(operands[1].c_str());
-  } else {
-    given.folder = default_folder.empty() ? "./" : default_folder;
-  }
+  const std::vector<const char*> operands = run.arguments(
+      {{"--utf8"}, {"--replace"}, {"--channel", true}, {"--title", true}, {"--from", true},
+       {"--days", true}},
+      2, [&](std::string_view name, const char* value) {
+        if (name == "--utf8") {
+          given.utf8 = true;
+        } else if (name == "--replace") {
+          given.replace = true;
+        } else if (name == "--channel") {
+          given.selection.channels.push_back(from_terminal(value));
+        } else if (name == "--title") {
+          given.selection.titles.push_back(from_terminal(value));
+        } else if (name == "--from") {
+          if (!parse_date(value, given.selection.first_day))
+            run.usage_error(usage_line(import_text::bad_date, value));
+          given.from_given = true;
+        } else if (!parse_days(value, given.selection.days)) {
+          run.usage_error(usage_line(import_text::bad_days, value));
+        }
+      });
+  if (operands.empty()) run.usage_error(utf8_to_cp932(std::string(import_text::prefix) +
+                                                      std::string(import_text::no_guide)));
+  const std::string_view guide_operand = operands[0];
+  given.guide = guide_operand == "-" ? std::string(guide_operand) : argument_path(operands[0]);
+  given.folder = run.folder(operands.size() == 2 ? operands[1] : nullptr);
   if (!given.from_given) given.selection.first_day = local_day(now);
 
   const std::string guide_label = given.guide == "-" ? "-" : guide_name(given.guide);
@@ -271,7 +248,7 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
   const replacement written = replace_timetable(given.folder, files);
   switch (written.outcome) {
     case replacement::status::done:
-      committed = true;
+      run.changed();
       break;
     case replacement::status::cannot_write:
       return cannot_write(written.error);
@@ -318,21 +295,9 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
 
 }  // namespace
 
-int run_import(const std::vector<std::string>& args, const std::string& default_folder,
+int run_import(int argc, const char* const* argv, const companion_folder_finder& find_folder,
                std::time_t now, output_sink& out, output_sink& err,
                std::chrono::milliseconds lock_wait) {
-  bool committed = false;
-  try {
-    return import_guide(args, default_folder, now, out, err, lock_wait, committed);
-  } catch (...) {
-    // Whatever was half made is gone with the objects that made it.
-    try {
-      out.flush();
-      err.write(import_text::failed_sjis);
-      if (!committed) err.write(import_text::nothing_changed_sjis);
-      err.flush();
-    } catch (...) {
-    }
-    return 1;
-  }
+  return run_companion(argc, argv, out, err, import_texts(), find_folder,
+                       [&](companion_run& run) { return import_guide(run, now, lock_wait); });
 }

@@ -48,6 +48,9 @@ inline constexpr std::string_view bad_date = "--from の日付が正しくあり
 inline constexpr std::string_view bad_days = "--days は 1 から 366 までの数です: ";
 inline constexpr std::string_view no_guide = "番組表を指定してください。\n";
 inline constexpr std::string_view too_many_arguments = "引数が多すぎます: ";
+inline constexpr std::string_view no_folder =
+    "kiro-import: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
+inline constexpr std::string_view output_failed = "kiro-import: 標準出力に書きこめません\n";
 
 inline constexpr std::string_view cannot_open_guide = "番組表を開けません";
 inline constexpr std::string_view cannot_read_guide = "番組表を読みきれません";
