@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # kiro-import.exe under wine against the Linux build's kiro-import on the same
-# guides: the real ones of the tests, whole, gzipped and on standard input,
+# guides: the real ones of the tests and a generated one of 4 MiB, whole, gzipped
+# and on standard input,
 # then into a folder that holds a pair already, must give the same kiro.chn,
 # kiro.prg and backups byte for byte and the same summary; malformed ones must
 # be refused by both, with the folder left as it was.
@@ -54,8 +55,12 @@ same_summary() {
     fail "$what: summary '$(head -n 1 "$work/linux.err")' on Linux, '$(head -n 1 "$work/windows.err")' on Windows"
 }
 
-guides=("$data/import/week.xml" "$data"/import/servers/*.xml)
-[ "${#guides[@]}" -ge 5 ] || fail "the guides of the tests are not there: ${guides[*]}"
+# And a week of 4 MiB whose Japanese text puts a character across every 4 KiB
+# of the file, cut at each place a 2-, 3- or 4-byte character can be cut.
+mkdir "$work/generated"
+python3 "$(dirname "$0")/large_guide.py" 4 > "$work/generated/large.xml" || fail "large_guide.py failed"
+guides=("$data/import/week.xml" "$data"/import/servers/*.xml "$work/generated/large.xml")
+[ "${#guides[@]}" -ge 6 ] || fail "the guides of the tests are not there: ${guides[*]}"
 for guide in "${guides[@]}"; do
   name=$(basename "$guide")
   cp "$guide" "$work/$name"

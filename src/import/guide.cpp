@@ -76,6 +76,8 @@ std::string_view reason_of(xml_fault fault) {
     case xml_fault::unclosed_cdata: return t::xml_unclosed_cdata;
     case xml_fault::bad_declaration: return t::xml_bad_declaration;
     case xml_fault::amplification: return t::xml_amplification;
+    case xml_fault::too_deep: return t::xml_too_deep;
+    case xml_fault::bad_namespace: return t::xml_bad_namespace;
     case xml_fault::none:
     case xml_fault::stopped:
     case xml_fault::other: break;

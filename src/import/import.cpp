@@ -1,8 +1,10 @@
-// kiro-import - the run: command line, guide, timetable, files, summary.
+// kiro-import - the run: command line, guide, plan, files, summary.
 #include "import/import.h"
 
 #include <chrono>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <string_view>
 
 #include "import/guide.h"
@@ -17,6 +19,7 @@
 #include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "schedule/channels.h"
+#include "schedule/import_mark.h"
 #include "schedule/list_file.h"
 
 namespace {
@@ -32,16 +35,11 @@ std::string usage_line(std::string_view what, std::string_view argument) {
                        from_terminal(argument) + "」\n");
 }
 
+// Every operand is a guide or the folder, so there is never one too many.
 std::string usage_fault_line(usage_fault fault, std::string_view argument) {
-  switch (fault) {
-    case usage_fault::unknown_option:
-      return usage_line(import_text::unknown_option, argument);
-    case usage_fault::value_missing:
-      return usage_line(import_text::needs_value, argument);
-    case usage_fault::extra_operand:
-      break;
-  }
-  return usage_line(import_text::too_many_arguments, argument);
+  return usage_line(fault == usage_fault::value_missing ? import_text::needs_value
+                                                        : import_text::unknown_option,
+                    argument);
 }
 
 const companion_texts& import_texts() {
@@ -58,9 +56,17 @@ struct options {
   bool utf8 = false;
   bool replace = false;  // the whole pair, the user's lines too
   bool from_given = false;
-  std::string guide, folder;
-  bool folder_given = false;
+  std::vector<std::string> guides;  // read as one guide
+  std::string folder;
+  std::string source;  // whose lines the import replaces: "" those of the mark alone
 };
+
+// The last operand is the folder when it names one (or ends as a folder's name does).
+bool names_folder(const std::string& operand) {
+  if (operand == "-") return false;
+  if (operand.ends_with('/') || operand.ends_with('\\')) return true;
+  return regular_file_at(argument_path(operand)).error.fault == io_fault::is_a_folder;
+}
 
 bool parse_date(std::string_view text, long& day) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
@@ -106,16 +112,14 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
   return numbers;
 }
 
-std::string guide_name(const std::string& path) { return path_to_utf8(path); }
-
-// The run, from the command line to the summary.
-int import_guide(companion_run& run, std::time_t now, std::chrono::milliseconds lock_wait) {
-  output_sink& err = run.err;
+// The command line: what to import, where, and how. Help, version and a
+// wrong command line end the run there.
+options read_options(companion_run& run, std::time_t now) {
   options given;
-  const std::vector<const char*> operands = run.arguments(
+  std::vector<const char*> operands = run.arguments(
       {{"--utf8"}, {"--replace"}, {"--channel", true}, {"--title", true}, {"--from", true},
-       {"--days", true}},
-      2, [&](std::string_view name, const char* value) {
+       {"--days", true}, {"--source", true}},
+      std::numeric_limits<std::size_t>::max(), [&](std::string_view name, const char* value) {
         if (name == "--utf8") {
           given.utf8 = true;
         } else if (name == "--replace") {
@@ -124,6 +128,9 @@ int import_guide(companion_run& run, std::time_t now, std::chrono::milliseconds 
           given.selection.channels.push_back(from_terminal(value));
         } else if (name == "--title") {
           given.selection.titles.push_back(from_terminal(value));
+        } else if (name == "--source") {
+          if (!is_source_name(value)) run.usage_error(usage_line(import_text::bad_source, value));
+          given.source = value;
         } else if (name == "--from") {
           if (!parse_date(value, given.selection.first_day))
             run.usage_error(usage_line(import_text::bad_date, value));
@@ -132,165 +139,266 @@ int import_guide(companion_run& run, std::time_t now, std::chrono::milliseconds 
           run.usage_error(usage_line(import_text::bad_days, value));
         }
       });
-  if (operands.empty()) run.usage_error(utf8_to_cp932(std::string(import_text::prefix) +
-                                                      std::string(import_text::no_guide)));
-  const std::string_view guide_operand = operands[0];
-  given.guide = guide_operand == "-" ? std::string(guide_operand) : argument_path(operands[0]);
-  given.folder = run.folder(operands.size() == 2 ? operands[1] : nullptr);
+  if (operands.empty())
+    run.usage_error(utf8_to_cp932(std::string(import_text::prefix) + std::string(import_text::no_guide)));
+  const char* folder = nullptr;
+  if (operands.size() >= 2 && names_folder(operands.back())) {
+    folder = operands.back();
+    operands.pop_back();
+  }
+  given.folder = run.folder(folder);
+  bool standard_input = false;
+  for (const std::string_view operand : operands) {
+    // Standard input can be read once.
+    if (operand == "-" && std::exchange(standard_input, true))
+      run.usage_error(usage_line(import_text::input_twice, operand));
+    given.guides.push_back(operand == "-" ? std::string(operand) : argument_path(operand));
+  }
   if (!given.from_given) given.selection.first_day = local_day(now);
+  return given;
+}
 
-  const std::string guide_label = given.guide == "-" ? "-" : guide_name(given.guide);
-  const auto fail = [&](std::string message) {
-    say(err, message);
-    err.flush();
-    return 1;
-  };
+// Writes "WHERE: WHAT" and its ending, and gives the status of a refusal.
+int refuse(output_sink& err, std::string_view where, std::string_view what,
+           std::string_view ending) {
+  say(err, std::string(where) + ": " + std::string(what) + std::string(ending));
+  err.flush();
+  return 1;
+}
 
+std::string guide_label(const std::string& guide) {
+  return guide == "-" ? "-" : path_to_utf8(guide);
+}
+
+// The guide at `path`: its programmes near the selected days, or nothing
+// when it cannot be read (the reason written to `err`).
+std::optional<guide> read_selected(const std::string& path, const options& given, output_sink& err) {
+  namespace t = import_text;
+  const std::string label = guide_label(path);
   const import_selection& selection = given.selection;
   guide_reader reader(
       [&](const guide_programme& programme) { return near_selected_days(programme, selection); });
-  const guide_input_result input = read_guide(given.guide, reader);
+  const guide_input_result input = read_guide(path, reader);
+  const guide_problem& problem = input.problem;
   switch (input.outcome) {
     case guide_input_result::status::ok:
       break;
     case guide_input_result::status::open_failed:
-      return fail(guide_label + ": " + std::string(import_text::cannot_open_guide) + "（" +
-                  input.reason + "）" + std::string(import_text::nothing_written));
+      refuse(err, label, t::fill(t::cannot_open_guide, {input.reason}), t::nothing_written);
+      return std::nullopt;
     case guide_input_result::status::read_failed:
-      return fail(guide_label + ": " + std::string(import_text::cannot_read_guide) + "（" +
-                  input.reason + "）" + std::string(import_text::nothing_written));
+      refuse(err, label, t::fill(t::cannot_read_guide, {input.reason}), t::nothing_written);
+      return std::nullopt;
     case guide_input_result::status::not_well_formed:
-      if (input.problem.no_memory)
-        return fail(guide_label + ": " + std::string(import_text::guide_no_memory) +
-                    std::string(import_text::nothing_written));
-      return fail(guide_label + ":" + std::to_string(input.problem.line) + ":" +
-                  std::to_string(input.problem.column) + ": " +
-                  std::string(input.problem.not_xmltv ? import_text::not_xmltv
-                                                      : import_text::not_well_formed) +
-                  (input.problem.not_xmltv ? "" : "（" + input.problem.what + "）") +
-                  std::string(import_text::nothing_written));
+      if (problem.no_memory)
+        refuse(err, label, t::guide_no_memory, t::nothing_written);
+      else
+        refuse(err, label + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column),
+               problem.not_xmltv ? std::string(t::not_xmltv) : t::fill(t::not_well_formed, {problem.what}),
+               t::nothing_written);
+      return std::nullopt;
   }
-  const guide read = reader.take();
-  if (read.programmes_read == 0)
-    return fail(guide_label + ": " + std::string(import_text::no_programmes) +
-                std::string(import_text::nothing_written));
-  if (read.bad_times == read.programmes_read)
-    return fail(guide_label + ": " + std::string(import_text::no_usable_times) +
-                std::string(import_text::nothing_written));
+  guide read = reader.take();
+  if (read.programmes_read == 0) {
+    refuse(err, label, t::no_programmes, t::nothing_written);
+    return std::nullopt;
+  }
+  if (read.bad_times == read.programmes_read) {
+    refuse(err, label, t::no_usable_times, t::nothing_written);
+    return std::nullopt;
+  }
+  return read;
+}
 
-  // One import at a time in a folder, from reading its kiro.chn to the swap.
+// The guides of the command line read as one, or nothing when one of them
+// cannot be read.
+std::optional<guide> read_guides(const options& given, output_sink& err) {
+  guide all;
+  for (const std::string& path : given.guides) {
+    auto read = read_selected(path, given, err);
+    if (!read) return std::nullopt;
+    add_guide(all, std::move(*read));
+  }
+  return all;
+}
+
+// Where a refusal of the guides as a whole is: the guide, or the program
+// when there are several.
+std::string guides_label(const options& given) {
+  return given.guides.size() == 1 ? guide_label(given.guides.front())
+                                  : std::string(import_text::prefix.substr(0, import_text::prefix.size() - 2));
+}
+
+// What the import is to write: the lines it keeps of the pair there, and the
+// timetable of the guide fitted to them.
+struct plan {
+  existing_pair existing;
+  timetable table;
+  std::size_t left_out = 0;  // the guide's airings that a kept line already gives
+};
+
+// The plan for the folder, which the caller holds locked; nothing when the
+// pair there or the result stands in the way (the reason written to `err`).
+std::optional<plan> plan_import(const options& given, const guide& read, output_sink& err) {
+  namespace t = import_text;
   const std::string folder_label = path_to_utf8(given.folder);
-  const auto cannot_write = [&](const io_error& error) {
-    return fail(folder_label + ": " + std::string(import_text::cannot_write) + "（" +
-                import_text::fault_words(error) + "）" + std::string(import_text::nothing_changed));
-  };
-  io_error lock_error;
-  const folder_lock lock(given.folder, lock_wait, lock_error);
-  if (lock_error.fault == io_fault::busy)
-    return fail(folder_label + ": " + std::string(import_text::folder_busy_before) +
-                std::to_string((lock_wait.count() + 999) / 1000) +
-                std::string(import_text::folder_busy_after) +
-                std::string(import_text::nothing_changed));
-  if (lock_error) return cannot_write(lock_error);
-  remove_leftover_temporaries(given.folder);
   for (const char* name : {"kiro.chn", "kiro.prg"})
-    if (const file_kind kind = regular_file_at(given.folder + name); kind.error)
-      return fail(folder_label + name + ": " + import_text::fault_words(kind.error) +
-                  std::string(import_text::nothing_changed));
+    if (const file_kind kind = regular_file_at(given.folder + name); kind.error) {
+      refuse(err, folder_label + name, t::fault_words(kind.error), t::nothing_changed);
+      return std::nullopt;
+    }
 
   // Without --replace, the lines of the existing pair that are not the
   // import's stay as they are, so the pair must read as kiro reads it.
-  existing_pair existing;
+  plan planned;
+  existing_pair& existing = planned.existing;
   if (given.replace) {
     existing.numbers = existing_channel_numbers(given.folder, err);
   } else {
-    existing = read_existing_pair(given.folder);
+    existing = read_existing_pair(given.folder, given.source);
     switch (existing.outcome) {
       case existing_pair::status::ok:
         break;
       case existing_pair::status::cannot_read:
-        return fail(folder_label + existing.file + ": " + import_text::fault_words(existing.error) +
-                    std::string(import_text::nothing_changed));
+        refuse(err, folder_label + existing.file, t::fault_words(existing.error), t::nothing_changed);
+        return std::nullopt;
       case existing_pair::status::unreadable:
-        return fail(folder_label + existing.file + ":" + std::to_string(existing.line) + ": " +
-                    std::string(import_text::kept_unreadable) +
-                    std::string(import_text::nothing_changed));
+        refuse(err, folder_label + existing.file + ":" + std::to_string(existing.line),
+               t::kept_unreadable, t::nothing_changed);
+        return std::nullopt;
     }
   }
-  timetable table = build_timetable(read, selection, existing.numbers, existing.reserved);
+  timetable& table = planned.table;
+  table = build_timetable(read, given.selection, existing.numbers, existing.reserved);
   for (const auto& name : table.unmatched_channels)
-    say(err, std::string(import_text::prefix) + std::string(import_text::warning) +
-                 std::string(import_text::channel_unmatched) + name + "\n");
-  if (table.kept == 0)
-    return fail(guide_label + ": " +
-                std::string(table.unusable != 0 ? import_text::no_usable_ends
-                                                : import_text::none_selected) +
-                std::string(import_text::nothing_written));
-  fit_to_kept(table, existing);
+    say(err, std::string(t::prefix) + std::string(t::warning) + t::fill(t::channel_unmatched, {name}));
+  if (table.kept == 0) {
+    refuse(err, guides_label(given), table.unusable != 0 ? t::no_usable_ends : t::none_selected,
+           t::nothing_written);
+    return std::nullopt;
+  }
+  planned.left_out = fit_to_kept(table, existing);
+
   const kept_pair& kept = existing.kept;
   std::size_t channel_lines = kept.channels.before.size() + kept.channels.after.size();
   for (const auto& channel : table.channels) channel_lines += channel.by_hand ? 0 : 1;
   const std::size_t programme_lines =
       table.lines.size() + kept.programmes.before.size() + kept.programmes.after.size();
-  if (channel_lines > max_list_records)
-    return fail(std::string(import_text::prefix) + std::to_string(channel_lines) +
-                std::string(import_text::too_many_channels_after) +
-                std::string(import_text::nothing_written));
-  if (programme_lines > max_list_records)
-    return fail(std::string(import_text::prefix) + std::string(import_text::too_many_lines_before) +
-                std::to_string(programme_lines) + std::string(import_text::too_many_lines_after) +
-                std::string(import_text::nothing_written));
-
-  const timetable_files files = render_timetable(table, given.utf8, kept);
-  // A file cut short under the check of what was written ends the run before the swap.
-  set_lost_data_message(as_sent(err, utf8_to_cp932(std::string(import_text::prefix) + folder_label +
-                                                    ": " + std::string(import_text::written_lost))));
-  const replacement written = replace_timetable(given.folder, files);
-  switch (written.outcome) {
-    case replacement::status::done:
-      run.changed();
-      break;
-    case replacement::status::cannot_write:
-      return cannot_write(written.error);
-    case replacement::status::not_as_meant:
-      return fail(folder_label + ": " + std::string(import_text::not_as_meant_before) + written.file +
-                  std::string(written.too_large ? import_text::read_back_too_large
-                                                : import_text::not_as_meant_after) +
-                  std::string(import_text::nothing_changed));
-    case replacement::status::not_undone:
-      return fail(folder_label + ": " + std::string(import_text::not_undone_before) +
-                  import_text::fault_words(written.error) + std::string(import_text::not_undone));
+  const std::string_view program = t::prefix.substr(0, t::prefix.size() - 2);
+  if (channel_lines > max_list_records) {
+    refuse(err, program, t::fill(t::too_many_channels, {std::to_string(channel_lines)}),
+           t::nothing_written);
+    return std::nullopt;
   }
-  for (const auto& [name, as_utf8] : {std::pair{"kiro.chn", files.channels_as_utf8},
-                                      std::pair{"kiro.prg", files.programmes_as_utf8}})
-    if (as_utf8)
-      say(err, std::string(import_text::written_as_utf8_before) + name +
-                   std::string(import_text::written_as_utf8_after));
-  for (const auto& [name, set_kept] : {std::pair{"kiro.chn", files.channels_set_kept},
-                                       std::pair{"kiro.prg", files.programmes_set_kept}})
-    if (set_kept)
-      say(err, std::string(import_text::written_as_utf8_before) + name +
-                   std::string(given.utf8 ? import_text::set_kept_sjis : import_text::set_kept_utf8));
+  if (programme_lines > max_list_records) {
+    refuse(err, program, t::fill(t::too_many_lines, {std::to_string(programme_lines)}),
+           t::nothing_written);
+    return std::nullopt;
+  }
+  return planned;
+}
+
+// The pair written and swapped in; nothing when it was not (the reason
+// written to `err`).
+struct written_pair {
+  timetable_files files;
+  bool kept_previous = false;
+};
+std::optional<written_pair> write_pair(const options& given, const plan& planned, output_sink& err) {
+  namespace t = import_text;
+  const std::string folder_label = path_to_utf8(given.folder);
+  written_pair written{render_timetable(planned.table, given.utf8, planned.existing.kept, given.source)};
+  // A file cut short under the check of what was written ends the run before the swap.
+  set_lost_data_message(
+      as_sent(err, utf8_to_cp932(std::string(t::prefix) + folder_label + ": " + std::string(t::written_lost))));
+  const replacement swapped = replace_timetable(given.folder, written.files);
+  switch (swapped.outcome) {
+    case replacement::status::done:
+      written.kept_previous = swapped.kept_previous;
+      return written;
+    case replacement::status::cannot_write:
+      refuse(err, folder_label, t::fill(t::cannot_write, {t::fault_words(swapped.error)}),
+             t::nothing_changed);
+      break;
+    case replacement::status::not_as_meant:
+      refuse(err, folder_label,
+             t::fill(swapped.too_large ? t::read_back_too_large : t::not_as_meant, {swapped.file}),
+             t::nothing_changed);
+      break;
+    case replacement::status::not_undone:
+      refuse(err, folder_label, t::fill(t::not_undone, {t::fault_words(swapped.error)}), "");
+      break;
+  }
+  return std::nullopt;
+}
+
+// The notes and the summary of a run that wrote the pair; 1 when they did
+// not reach their reader, a failure the cron mail should show.
+int write_summary(const options& given, const guide& read, const plan& planned,
+                  const written_pair& written, output_sink& err) {
+  namespace t = import_text;
+  const timetable_files& files = written.files;
+  const auto note = [&](std::string_view pattern, std::string_view name) {
+    say(err, std::string(t::note) + t::fill(pattern, {name}));
+  };
+  if (files.channels_as_utf8) note(t::written_as_utf8, "kiro.chn");
+  if (files.programmes_as_utf8) note(t::written_as_utf8, "kiro.prg");
+  const std::string_view set_kept = given.utf8 ? t::set_kept_sjis : t::set_kept_utf8;
+  if (files.channels_set_kept) note(set_kept, "kiro.chn");
+  if (files.programmes_set_kept) note(set_kept, "kiro.prg");
 
   // A pair an import wrote before it marked its lines is all kept: say once how to hand it over.
+  const existing_pair& existing = planned.existing;
+  const kept_pair& kept = existing.kept;
   if (existing.kept_lines != 0 && kept.channels.marked.empty() && kept.programmes.marked.empty())
-    say(err, std::string(import_text::written_as_utf8_before) + std::string(import_text::no_mark_yet));
-  std::string summary = std::string(import_text::summary_channels) +
-                        std::to_string(table.channels.size()) +
-                        std::string(import_text::summary_read) +
-                        std::to_string(read.programmes_read) +
-                        std::string(import_text::summary_kept) + std::to_string(table.kept) +
-                        std::string(import_text::summary_lines) +
-                        std::to_string(table.lines.size()) +
-                        std::string(import_text::summary_replaced) + std::to_string(files.replaced);
-  const std::size_t unusable = table.unusable + read.bad_times;
-  if (unusable != 0) summary += std::string(import_text::summary_unusable) + std::to_string(unusable);
-  if (existing.kept_lines != 0)
-    summary += std::string(import_text::summary_own) + std::to_string(existing.kept_lines);
-  say(err, summary + "\n" + folder_label + std::string(import_text::wrote) +
-               std::string(written.kept_previous ? import_text::kept_previous : "") + "\n");
-  // A summary that did not reach its reader is a failure the cron mail should show.
+    say(err, std::string(t::note) + std::string(t::no_mark_yet));
+
+  const timetable& table = planned.table;
+  std::string summary = t::fill(
+      t::summary, {std::to_string(table.channels.size()), std::to_string(read.programmes_read),
+                   std::to_string(table.kept), std::to_string(table.lines.size()),
+                   std::to_string(files.replaced)});
+  const auto add = [&](std::string_view pattern, std::size_t count) {
+    if (count != 0) summary += t::fill(pattern, {std::to_string(count)});
+  };
+  add(t::summary_unusable, table.unusable + read.bad_times);
+  add(t::summary_own, existing.kept_lines);
+  add(t::summary_marked, kept.channels.marked.size() + kept.programmes.marked.size());
+  add(t::summary_other_sources, existing.other_sources);
+  add(t::summary_left_out, planned.left_out);
+  say(err, summary + "\n" + t::fill(t::wrote, {path_to_utf8(given.folder)}) +
+               std::string(written.kept_previous ? t::kept_previous : "") + "\n");
   return err.flush() ? 0 : 1;
+}
+
+// The run, from the command line to the summary.
+int import_guide(companion_run& run, std::time_t now, std::chrono::milliseconds lock_wait) {
+  namespace t = import_text;
+  output_sink& err = run.err;
+  const options given = read_options(run, now);
+
+  const auto read = read_guides(given, err);
+  if (!read) return 1;
+
+  // One import at a time in a folder, from reading its kiro.chn to the swap.
+  const std::string folder_label = path_to_utf8(given.folder);
+  io_error lock_error;
+  const folder_lock lock(given.folder, lock_wait, lock_error);
+  if (lock_error.fault == io_fault::busy)
+    return refuse(err, folder_label,
+                  t::fill(t::folder_busy, {std::to_string((lock_wait.count() + 999) / 1000)}),
+                  t::nothing_changed);
+  if (lock_error)
+    return refuse(err, folder_label, t::fill(t::cannot_write, {t::fault_words(lock_error)}),
+                  t::nothing_changed);
+  remove_leftover_temporaries(given.folder);
+
+  const auto planned = plan_import(given, *read, err);
+  if (!planned) return 1;
+  const auto written = write_pair(given, *planned, err);
+  if (!written) return 1;
+  run.changed();
+  return write_summary(given, *read, *planned, *written, err);
 }
 
 }  // namespace

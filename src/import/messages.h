@@ -1,9 +1,10 @@
 // kiro-import - every text the program writes, in one place.
 //
-// Kept here in UTF-8 for reading; say() turns a finished message into the
-// Shift_JIS the console takes. Pieces in {braces} stand for what follows them.
+// Kept here in UTF-8 for reading, each a whole sentence where it can be;
+// say() turns a finished message into the Shift_JIS the console takes.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,12 +16,14 @@ namespace import_text {
 inline constexpr std::string_view version = "kiro-import " KIRO_VERSION "\n";
 
 inline constexpr std::string_view help =
-    "使い方: kiro-import [オプション] 番組表 [フォルダ]\n"
+    "使い方: kiro-import [オプション] 番組表... [フォルダ]\n"
     "\n"
     "XMLTV の番組表から、kiro が読む時間割 kiro.chn と kiro.prg を作ります。\n"
     "番組表が - なら標準入力から読みます。gzip で圧縮したものも読めます。\n"
-    "フォルダを書かないときは、コマンド kiro が読む時間割に書きます（PATH で\n"
-    "見つかる kiro のフォルダ、なければ kiro-import のフォルダ）。\n"
+    "番組表をいくつか書けば、1 つの番組表として読みます（同じチャンネルは 1 つに\n"
+    "まとめます）。最後の引数がフォルダなら、そこに書きます。書かないときは、\n"
+    "コマンド kiro が読む時間割に書きます（PATH で見つかる kiro のフォルダ、\n"
+    "なければ kiro-import のフォルダ）。\n"
     "書く行には、時刻やチャンネル名の後に印 #kiro-import をつけます。次の取りこみ\n"
     "では印のある行だけを書きかえ、印のない行（手で書いた行）はそのまま残します。\n"
     "\n"
@@ -30,6 +33,9 @@ inline constexpr std::string_view help =
     "                   見ます。くり返せます）\n"
     "  --from 年-月-日  この日からにします（既定: 今日）\n"
     "  --days 日数      何日分にするか（1 から 366。既定: 7）\n"
+    "  --source 名前    書く行の印を「#kiro-import 名前」にし、その名前の行だけを\n"
+    "                   書きかえます（地上波と BS のように、番組表ごとに名前を\n"
+    "                   変えれば、ほかの名前の行は残ります。名前は英数字と - _ .）\n"
     "  --utf8           UTF-8 と LF で書きます（既定: Shift_JIS と CR LF）\n"
     "  --replace        印のない行も残さず、2 つのファイルを全部書きなおします\n"
     "  --help           この説明を書いて終わります\n"
@@ -39,7 +45,7 @@ inline constexpr std::string_view help =
     "（何も変えません）、2 使い方の誤り。\n";
 
 inline constexpr std::string_view usage_hint =
-    "使い方: kiro-import [オプション] 番組表 [フォルダ]（詳しくは kiro-import --help）\n";
+    "使い方: kiro-import [オプション] 番組表... [フォルダ]（詳しくは kiro-import --help）\n";
 
 inline constexpr std::string_view prefix = "kiro-import: ";
 inline constexpr std::string_view unknown_option = "知らないオプションです: ";
@@ -47,42 +53,44 @@ inline constexpr std::string_view needs_value = "値がありません: ";
 inline constexpr std::string_view bad_date = "--from の日付が正しくありません（年-月-日、たとえば 2026-12-14）: ";
 inline constexpr std::string_view bad_days = "--days は 1 から 366 までの数です: ";
 inline constexpr std::string_view no_guide = "番組表を指定してください。\n";
-inline constexpr std::string_view too_many_arguments = "引数が多すぎます: ";
+inline constexpr std::string_view bad_source =
+    "--source の名前は 32 文字までの英数字と - _ . です: ";
+inline constexpr std::string_view input_twice = "標準入力は一度しか読めません: ";
 inline constexpr std::string_view no_folder =
     "kiro-import: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
 inline constexpr std::string_view output_failed = "kiro-import: 標準出力に書きこめません\n";
 
-inline constexpr std::string_view cannot_open_guide = "番組表を開けません";
-inline constexpr std::string_view cannot_read_guide = "番組表を読みきれません";
-inline constexpr std::string_view not_well_formed = "XML として正しくありません";
+// A refusal is "WHERE: WHAT" and one of these two endings; {} stands for a
+// value that fill() puts in, in order.
+inline constexpr std::string_view nothing_written = "。何も書いていません。\n";
+inline constexpr std::string_view nothing_changed = "。何も変えていません。\n";
+
+inline constexpr std::string_view cannot_open_guide = "番組表を開けません（{}）";
+inline constexpr std::string_view cannot_read_guide = "番組表を読みきれません（{}）";
+inline constexpr std::string_view not_well_formed = "XML として正しくありません（{}）";
 inline constexpr std::string_view not_xmltv = "XMLTV の番組表ではありません（いちばん外の要素が tv ではありません）";
 inline constexpr std::string_view no_programmes = "番組がひとつもありません";
 inline constexpr std::string_view none_selected = "選んだ日と条件に合う番組がありません";
-inline constexpr std::string_view too_many_lines_before = "まとめても ";
-inline constexpr std::string_view too_many_lines_after =
-    " 行になり、kiro の読める 32767 行をこえます。--channel や --title でしぼってください";
-inline constexpr std::string_view too_many_channels_after =
-    " チャンネルあり、kiro の読める 32767 をこえます。--channel でしぼってください";
-inline constexpr std::string_view nothing_written = "。何も書いていません。\n";
+inline constexpr std::string_view too_many_lines =
+    "まとめても {} 行になり、kiro の読める 32767 行をこえます。--channel や --title でしぼってください";
+inline constexpr std::string_view too_many_channels =
+    "{} チャンネルあり、kiro の読める 32767 をこえます。--channel でしぼってください";
 
 inline constexpr std::string_view warning = "警告: ";
-inline constexpr std::string_view channel_unmatched = "このチャンネルは番組表にありません: ";
-inline constexpr std::string_view old_channels_lost =
-    "読んでいる間に短くなりました。何も書いていません\n";
+inline constexpr std::string_view channel_unmatched = "このチャンネルは番組表にありません: {}\n";
 inline constexpr std::string_view old_channels_unreadable =
     "読めないので、チャンネル番号は 1 から振りなおします。\n";
 
-inline constexpr std::string_view cannot_write = "書けません";
-inline constexpr std::string_view nothing_changed = "。何も変えていません。\n";
+inline constexpr std::string_view cannot_write = "書けません（{}）";
 
-inline constexpr std::string_view summary_channels = "チャンネル ";
-inline constexpr std::string_view summary_read = "、読んだ番組 ";
-inline constexpr std::string_view summary_kept = "、残した番組 ";
-inline constexpr std::string_view summary_lines = "、書いた行 ";
-inline constexpr std::string_view summary_replaced = "、〓にした文字 ";
-inline constexpr std::string_view summary_unusable = "、時刻が使えず外した番組 ";
-inline constexpr std::string_view summary_own = "、そのまま残した印のない行 ";
-inline constexpr std::string_view wrote = " に kiro.chn と kiro.prg を書きました。";
+inline constexpr std::string_view summary =
+    "チャンネル {}、読んだ番組 {}、残した番組 {}、書いた行 {}、〓にした文字 {}";
+inline constexpr std::string_view summary_unusable = "、時刻が使えず外した番組 {}";
+inline constexpr std::string_view summary_own = "、そのまま残した印のない行 {}";
+inline constexpr std::string_view summary_marked = "、書きかえた印のある行 {}";
+inline constexpr std::string_view summary_other_sources = "、そのまま残したほかの取りこみの行 {}";
+inline constexpr std::string_view summary_left_out = "、残した行と同じなので外した番組 {}";
+inline constexpr std::string_view wrote = "{} に kiro.chn と kiro.prg を書きました。";
 inline constexpr std::string_view kept_previous = "前のものは kiro.chn~ と kiro.prg~ に残しました。";
 
 // Why the guide could not be read or the files written, in words of our own;
@@ -119,6 +127,9 @@ inline constexpr std::string_view xml_incorrect_encoding = "宣言した文字�
 inline constexpr std::string_view xml_unclosed_cdata = "CDATA セクションが閉じないまま終わっています";
 inline constexpr std::string_view xml_bad_declaration = "XML 宣言が正しくありません";
 inline constexpr std::string_view xml_amplification = "実体参照を展開すると大きくなりすぎます";
+inline constexpr std::string_view xml_too_deep = "要素の入れ子が深すぎます";
+inline constexpr std::string_view xml_bad_namespace =
+    "名前の接頭辞（a:b の a）が宣言されていないか、使えないものです";
 // After the parser's name (xml_parser_name).
 inline constexpr std::string_view xml_reason_of_parser = " の説明: ";
 
@@ -127,23 +138,22 @@ inline constexpr std::string_view no_usable_times =
     "番組表の開始時刻がどれも使えません（YYYYMMDDhhmmss と時差の形でないか、ない日付です）";
 inline constexpr std::string_view no_usable_ends =
     "選んだ番組はどれも、始まりより後の終わりの時刻がありません";
-inline constexpr std::string_view folder_busy_before = "ほかの kiro-import がこのフォルダに書いています。";
-inline constexpr std::string_view folder_busy_after = " 秒待っても終わりません";
-inline constexpr std::string_view cannot_lock = "フォルダを書きこみのために押さえられません";
-inline constexpr std::string_view not_as_meant_before = "書いた ";
-inline constexpr std::string_view not_as_meant_after = " を kiro の読みこみで確かめると、書こうとしたとおりに読めません";
-inline constexpr std::string_view read_back_too_large = " が kiro の読める 256 MiB をこえます";
-inline constexpr std::string_view not_undone_before = "kiro.chn と kiro.prg を入れかえる途中で書けなくなり（";
+inline constexpr std::string_view folder_busy =
+    "ほかの kiro-import がこのフォルダに書いています。{} 秒待っても終わりません";
+inline constexpr std::string_view not_as_meant =
+    "書いた {} を kiro の読みこみで確かめると、書こうとしたとおりに読めません";
+inline constexpr std::string_view read_back_too_large = "書いた {} が kiro の読める 256 MiB をこえます";
 inline constexpr std::string_view not_undone =
-    "）、元にも戻せませんでした。フォルダの中を確かめてください。\n";
+    "kiro.chn と kiro.prg を入れかえる途中で書けなくなり（{}）、元にも戻せませんでした。"
+    "フォルダの中を確かめてください。\n";
 inline constexpr std::string_view written_lost =
     "書いたファイルが、確かめている間に短くなりました。何も変えていません\n";
-inline constexpr std::string_view written_as_utf8_before = "注意: ";
+inline constexpr std::string_view note = "注意: ";
 inline constexpr std::string_view set_kept_sjis =
-    " は印のない行が Shift_JIS なので、その行を変えないよう Shift_JIS のまま書きました"
+    "{} は印のない行が Shift_JIS なので、その行を変えないよう Shift_JIS のまま書きました"
     "（--replace なら全部を UTF-8 で書きなおします）。\n";
 inline constexpr std::string_view set_kept_utf8 =
-    " は印のない行が UTF-8 なので、その行を変えないよう UTF-8 のまま書きました"
+    "{} は印のない行が UTF-8 なので、その行を変えないよう UTF-8 のまま書きました"
     "（--replace なら全部を Shift_JIS で書きなおします）。\n";
 inline constexpr std::string_view no_mark_yet =
     "前の kiro.chn と kiro.prg には印 #kiro-import のある行がないので、どの行も手で書いた行と"
@@ -152,8 +162,8 @@ inline constexpr std::string_view no_mark_yet =
 inline constexpr std::string_view kept_unreadable =
     "kiro が読めない行です。印のない行はそのまま残すので、このままでは書けません"
     "（kiro-check で確かめて直すか、--replace で全部を書きなおします）";
-inline constexpr std::string_view written_as_utf8_after =
-    " は Shift_JIS のままだと kiro が UTF-8 と読みちがえるので、UTF-8（BOM つき）で書きました。\n";
+inline constexpr std::string_view written_as_utf8 =
+    "{} は Shift_JIS のままだと kiro が UTF-8 と読みちがえるので、UTF-8（BOM つき）で書きました。\n";
 
 // For a failure that leaves no room for anything but these: kept in Shift_JIS
 // as they go out, so writing them converts and allocates nothing.
@@ -163,6 +173,21 @@ inline constexpr std::string_view failed_sjis =
 // kiro.chn と kiro.prg は変えていません。
 inline constexpr std::string_view nothing_changed_sjis =
     "kiro.chn \x82\xc6 kiro.prg \x82\xcd\x95\xcf\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B\n";
+
+// `pattern` with each {} replaced by the next of `values`.
+inline std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  std::string out;
+  auto value = values.begin();
+  for (std::size_t at = 0;;) {
+    const std::size_t slot = pattern.find("{}", at);
+    if (slot == std::string_view::npos || value == values.end()) {
+      out.append(pattern.substr(at));
+      return out;
+    }
+    out.append(pattern.substr(at, slot - at)).append(*value++);
+    at = slot + 2;
+  }
+}
 
 // The words for a system's failure.
 inline std::string fault_words(const io_error& error) {

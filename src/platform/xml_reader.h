@@ -34,6 +34,8 @@ enum class xml_fault {
   unclosed_cdata,
   bad_declaration,
   amplification,        // entities that would expand too far
+  too_deep,             // elements nested too deep for the parser
+  bad_namespace,        // a name's prefix (a:b) not declared or not allowed
   stopped,              // the handler asked to stop
   other,
 };

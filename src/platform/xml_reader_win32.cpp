@@ -47,6 +47,13 @@ create_reader_function create_reader() {
 
 // The pieces as feed() hands them over, one at a time. Read() runs on the
 // parser's thread and waits for the next piece, until the last.
+//
+// Wine's XmlLite decodes UTF-8 wrongly where a read ends in a byte over 0x7F,
+// whether a character is cut there or not: it holds that byte back and then
+// keeps another byte of the read in its place, so a character at the end of a
+// read comes out broken (or, in a name, as a refusal). A read of a document in
+// UTF-8 therefore ends just after an ASCII byte, and the bytes after it wait
+// for the next read. Windows' own XmlLite takes either.
 class piece_stream final : public ISequentialStream {
  public:
   std::mutex lock;
@@ -70,14 +77,19 @@ class piece_stream final : public ISequentialStream {
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
-  // Fills the whole of `into` unless the document ends first: wine's XmlLite
-  // takes a short read for the end of its input.
+  // Fills `into` as far as the pieces go, waiting for more until it is full
+  // or the document ends (wine's XmlLite takes a read that comes back empty
+  // for the end of its input), then cuts a UTF-8 document's read after its
+  // last ASCII byte.
   HRESULT STDMETHODCALLTYPE Read(void* into, ULONG size, ULONG* got) override {
     std::unique_lock<std::mutex> held(lock);
-    ULONG given = 0;
+    char* const out = static_cast<char*>(into);
+    ULONG given = static_cast<ULONG>(kept.size() < size ? kept.size() : size);
+    std::memcpy(out, kept.data(), given);
+    kept.erase(0, given);
     for (;;) {
       const ULONG step = pending.size() < size - given ? static_cast<ULONG>(pending.size()) : size - given;
-      std::memcpy(static_cast<char*>(into) + given, pending.data(), step);
+      std::memcpy(out + given, pending.data(), step);
       pending.remove_prefix(step);
       given += step;
       if (given == size || last || abandoned) break;
@@ -86,22 +98,52 @@ class piece_stream final : public ISequentialStream {
       changed.wait(held, [&] { return !pending.empty() || last || abandoned; });
       waiting = false;
     }
+    if (!read_any && given >= 2) {
+      read_any = true;
+      utf8 = !is_utf16_start(out);
+    }
+    const bool at_end = last && pending.empty() && kept.empty();
+    if (utf8 && !at_end && !abandoned) {
+      ULONG end = given;
+      while (end > 0 && static_cast<unsigned char>(out[end - 1]) > 0x7f) --end;
+      // A read without an ASCII byte (thousands of bytes of text without a
+      // space or a newline) has no such place: it goes whole.
+      if (end > 0) {
+        kept.insert(0, out + end, given - end);
+        given = end;
+      }
+    }
     if (got != nullptr) *got = given;
     if (abandoned) return E_ABORT;
     return given != 0 ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+
+ private:
+  // A byte-order mark of UTF-16, or '<' as UTF-16: a document no read may cut
+  // at an odd byte.
+  static bool is_utf16_start(const char* start) {
+    const auto first = static_cast<unsigned char>(start[0]), second = static_cast<unsigned char>(start[1]);
+    return (first == 0xfe && second == 0xff) || (first == 0xff && second == 0xfe) ||
+           (first == 0 && second == '<') || (first == '<' && second == 0);
+  }
+
+  std::string kept;  // taken from the pieces, for the next read
+  bool read_any = false;
+  bool utf8 = true;
 };
 
+// Every error XmlLite gives, in the words the caller has for it.
 xml_fault fault_of(HRESULT code) {
-  switch (static_cast<unsigned long>(code)) {
+  const auto value = static_cast<unsigned long>(code);
+  switch (value) {
     case static_cast<unsigned long>(E_OUTOFMEMORY): return xml_fault::no_memory;
-    case MX_E_INPUTEND: return xml_fault::no_elements;
+    case MX_E_INPUTEND:
+    case WC_E_ROOTELEMENT: return xml_fault::no_elements;
     case MX_E_ENCODING:
     case MX_E_ENCODINGSWITCH:
     case WC_E_ENCNAME: return xml_fault::unknown_encoding;
     case MX_E_ENCODINGSIGNATURE: return xml_fault::incorrect_encoding;
-    case WC_E_SYNTAX: return xml_fault::syntax;
     case WC_E_XMLCHARACTER:
     case WC_E_NAMECHARACTER:
     case WC_E_NAME:
@@ -110,12 +152,18 @@ xml_fault fault_of(HRESULT code) {
     case WC_E_QUOTE:
     case WC_E_EQUAL:
     case WC_E_WHITESPACE:
-    case WC_E_SEMICOLON: return xml_fault::invalid_token;
+    case WC_E_SEMICOLON:
+    case WC_E_QUESTIONMARK:
+    case WC_E_LEFTBRACKET:
+    case WC_E_LEFTPAREN: return xml_fault::invalid_token;
     case WC_E_ELEMENTMATCH: return xml_fault::tag_mismatch;
     case WC_E_UNIQUEATTRIBUTE: return xml_fault::duplicate_attribute;
     case WC_E_MOREDATA: return xml_fault::junk_after_root;
-    case WC_E_UNDECLAREDENTITY: return xml_fault::undefined_entity;
+    case WC_E_UNDECLAREDENTITY:
+    case WC_E_NOEXTERNALENTITYREF: return xml_fault::undefined_entity;
     case WC_E_NORECURSION: return xml_fault::recursive_entity;
+    case WC_E_HEXDIGIT:
+    case WC_E_DIGIT:
     case XML_E_INVALID_DECIMAL:
     case XML_E_INVALID_HEXIDECIMAL:
     case XML_E_INVALID_UNICODE: return xml_fault::bad_char_ref;
@@ -123,10 +171,17 @@ xml_fault fault_of(HRESULT code) {
     case WC_E_CDSECTEND: return xml_fault::unclosed_cdata;
     case WC_E_XMLDECL:
     case WC_E_TEXTXMLDECL:
+    case WC_E_TEXTDECL:
     case WC_E_LEADINGXML: return xml_fault::bad_declaration;
     case SC_E_MAXENTITYEXPANSION: return xml_fault::amplification;
-    default: return xml_fault::other;
+    case SC_E_MAXELEMENTDEPTH: return xml_fault::too_deep;
+    default: break;
   }
+  // Names with a prefix (a:b): XmlLite reads namespaces, which expat here does not.
+  if (value >= NC_E_NC && value <= NC_E_XMLNSURIRESERVED) return xml_fault::bad_namespace;
+  // The rest of XmlLite's own: comments, processing instructions, the DOCTYPE.
+  if (value >= WC_E_WC && value <= WC_E_INVALIDXMLSPACE) return xml_fault::syntax;
+  return xml_fault::other;
 }
 
 // The encodings expat reads as they are declared; XmlLite knows more (other
@@ -146,10 +201,21 @@ bool is_known_encoding(std::wstring_view name) {
   return false;
 }
 
-std::string hex_code(HRESULT code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(code));
-  return text;
+// The system's words for an error that is not XmlLite's own (in the user's
+// language), or its number where the system has none.
+std::string words_of(HRESULT code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words(text != nullptr ? text : L"", length);
+  if (text != nullptr) LocalFree(text);
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' ||
+                            words.back() == L'.' || words.back() == L'\x3002'))
+    words.pop_back();
+  char number[16];
+  std::snprintf(number, sizeof number, "0x%08lX", static_cast<unsigned long>(code));
+  return words.empty() ? std::string(number) : to_utf8(words) + " (" + number + ")";
 }
 
 }  // namespace
@@ -316,7 +382,7 @@ void xml_reader::state::parse() {
         if (SUCCEEDED(result)) continue;
       }
       problem = {position(), fault_of(result), {}};
-      if (problem.fault == xml_fault::other) problem.words = hex_code(result);
+      if (problem.fault == xml_fault::other) problem.words = words_of(result);
       break;
     }
   } catch (...) {
