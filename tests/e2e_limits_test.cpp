@@ -289,6 +289,13 @@ TEST(Limits, NoMemoryAnywhereIsKiroIcssMessage) {
       "ですべての問題を確かめられます）\n"}});
 }
 
+TEST(Limits, NoMemoryAnywhereIsKiroWeeksMessage) {
+  sweep_memory_limits({"kiro-week", KIRO_WEEK_BINARY, {"{}"}, {0, 1}, {
+      "kiro-week: 文字コードを変換できないか、メモリが足りないため、書き出せません。\n"}, {
+      cannot_read_file + "kiro-week: kiro はこの時間割を読めないので、書き出しません（kiro-check "
+      "ですべての問題を確かめられます）\n"}});
+}
+
 #ifdef KIRO_IMPORT_BINARY
 // kiro-import writes its summary to err, so an answer is status 0.
 TEST(Limits, NoMemoryAnywhereIsKiroImportsMessage) {

@@ -20,10 +20,17 @@ std::string fault_line(usage_fault fault, std::string_view argument) {
 
 // A companion of ASCII words, so that each text reads as it is written; its
 // failure status is 3, to tell it from the others.
-const companion_texts texts{"help\n",      "version\n",   "usage\n",
-                            "no folder\n", "unreadable\n", "output failed\n",
-                            "failed",      "; nothing changed\n",
-                            3,             fault_line};
+const companion_texts texts{.help = "help\n",
+                            .version = "version\n",
+                            .usage = "usage\n",
+                            .no_folder = "no folder\n",
+                            .unreadable = "unreadable\n",
+                            .output_failed = "output failed\n",
+                            .file_unwritable = "unwritable",
+                            .failed = "failed",
+                            .failed_unchanged = "; nothing changed\n",
+                            .failure_status = 3,
+                            .usage_fault_text = fault_line};
 
 struct result {
   int status;
@@ -166,6 +173,33 @@ TEST(Entry, AnythingThrownIsTheFailureMessage) {
     EXPECT_EQ(r.out, "partial");
     EXPECT_EQ(r.err, changed ? "failed\n" : "failed; nothing changed\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Entry, ADocumentGoesOutAsItIsOrReplacesItsFile) {
+  temp_dir dir;
+  const std::string document = "\xe6\x9c\x88 UTF-8\n";  // 月, as it is whatever the terminal
+  const auto deliver = [&](std::optional<std::string> file) {
+    return run_entry({}, [&](companion_run& run) { return run.deliver_document(file, document); });
+  };
+  const result out = deliver(std::nullopt);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, document);
+
+  dir.write("week.html", "old");
+  const result file = deliver(dir.prefix() + "week.html");
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.out, "");
+  EXPECT_EQ(read_bytes(dir.prefix() + "week.html"), document);
+
+  const result unwritable = deliver(dir.prefix() + "missing/week.html");
+  EXPECT_EQ(unwritable.status, 3);
+  EXPECT_TRUE(unwritable.err.starts_with("unwritable: " + sjis("「") + dir.prefix() +
+                                         "missing/week.html" + sjis("」") + ": "))
+      << unwritable.err;
 }
 
 }  // namespace

@@ -59,6 +59,18 @@ cd "$work"
 for program in "${programs[@]}"; do
   check_program "$program" "$version" "$wine_run" "$unzipped/$program.exe"
 done
+# kiro-week.exe from the zip, given no folder, reads the sample beside itself and
+# writes the page the Linux build writes of it, byte for byte. (A week long past,
+# so that neither page has a line of now.)
+if [ -n "${KIRO_HOST_WEEK:-}" ] && [[ " ${programs[*]} " == *" kiro-week "* ]]; then
+  "$KIRO_HOST_WEEK" --from 2001-12-14 "$source/data" >"$work/week-linux.html" ||
+    fail "the Linux kiro-week failed on the sample"
+  "$wine_run" "$unzipped/kiro-week.exe" --from 2001-12-14 >"$work/week-windows.html" </dev/null ||
+    fail "kiro-week.exe from the zip failed on the sample"
+  cmp "$work/week-linux.html" "$work/week-windows.html" ||
+    fail "kiro-week.exe's page differs from the Linux build's"
+  echo "ok: kiro-week.exe writes the Linux build's page"
+fi
 # kiro-import.exe from the zip, given no folder, writes beside itself (no kiro.exe
 # is on PATH), keeping the sample pair as the ~ pair.
 if [[ " ${programs[*]} " == *" kiro-import "* ]]; then

@@ -68,6 +68,18 @@ void write_report(const std::string& file, const file_report& report, output_sin
     out.write(file + ": " + sjis_of(more_problems_line(errors_left, warnings_left)) + '\n');
 }
 
+// A list file as kiro-check reads it: as kiro does, but a file saved as
+// UTF-16 (Notepad's "Unicode", with its byte-order mark) is named as such
+// rather than every line of it reported.
+list_text checked_text(const std::string& path) {
+  list_text text = read_list_text(path);
+  if (text.text.starts_with("\xff\xfe") || text.text.starts_with("\xfe\xff")) {
+    text.text = {};
+    text.problems.items.push_back({problem_code::file_utf16, 0, 0, {}, 0, {}});
+  }
+  return text;
+}
+
 }  // namespace
 
 int check_folder(const std::string& folder, output_sink& out, output_sink* err) {
@@ -83,7 +95,7 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
 
   // Read as kiro reads them: the same loaders, every error kept.
   before_reading(chn_name);
-  const list_text chn_text = read_list_text(folder + "kiro.chn");
+  const list_text chn_text = checked_text(folder + "kiro.chn");
   const auto channels = parse_channels(chn_text, report_mode::all_errors);
   const file_report chn = report_of(list_kind::channels, chn_text.text, channels.lines,
                                     channels.problems, channel_warnings(chn_text.text, channels));
@@ -91,7 +103,7 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
 
   const bool channels_loaded = !channels.problems.has_error();
   before_reading(prg_name);
-  const list_text prg_text = read_list_text(folder + "kiro.prg");
+  const list_text prg_text = checked_text(folder + "kiro.prg");
   const auto programmes = parse_programmes(prg_text, report_mode::all_errors);
   const file_report prg = report_of(
       list_kind::programmes, prg_text.text, programmes.lines, programmes.problems,
@@ -114,9 +126,15 @@ std::string usage_fault_line(usage_fault fault, std::string_view argument) {
 }
 
 const companion_texts& check_texts() {
-  static const companion_texts texts{help_text(),       version_text(),  usage_text(),
-                                     no_folder_text(),  {},              report_lost_text(),
-                                     check_failed_message(), {}, 1,          usage_fault_line};
+  static const companion_texts texts{
+      .help = help_text(),
+      .version = version_text(),
+      .usage = usage_text(),
+      .no_folder = no_folder_text(),
+      .output_failed = report_lost_text(),
+      .failed = check_failed_message(),
+      .failure_status = 1,
+      .usage_fault_text = usage_fault_line};
   return texts;
 }
 

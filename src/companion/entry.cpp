@@ -6,6 +6,7 @@
 
 #include "platform/encoding.h"
 #include "platform/program_path.h"
+#include "platform/replace_file.h"
 #include "platform/text_file.h"
 #include "report/problem_report.h"
 
@@ -119,6 +120,18 @@ int companion_run::delivered(int status) const {
   fail(utf8_to_cp932(texts_.output_failed));
 }
 
+int companion_run::deliver_document(const std::optional<std::string>& file,
+                                    std::string_view document) const {
+  if (!file) {
+    out.write_converted(document);
+    return delivered(0);
+  }
+  if (const std::optional<std::string> failure = replace_file(*file, document))
+    fail(utf8_to_cp932(texts_.file_unwritable) + ": " + quoted(shown_path(*file)) + ": " +
+         *failure + '\n');
+  return 0;
+}
+
 void companion_run::fail(std::string_view message) const {
   err.write(message);
   err.flush();
@@ -131,6 +144,13 @@ int companion_run::report_failure() const {
   failed_->write(err);
   err.flush();
   return texts_.failure_status;
+}
+
+std::string file_argument(const char* argument) {
+  std::string path = folder_argument(argument);
+  const std::string_view given = argument;
+  if (!given.empty() && given.back() != '/' && given.back() != '\\') path.pop_back();
+  return path;
 }
 
 companion_folder_finder timetable_of(const char* argv0) {

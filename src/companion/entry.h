@@ -34,6 +34,8 @@ struct companion_texts {
   std::string_view no_folder;      // no folder could be found for the timetable
   std::string_view unreadable;     // under the first problem of a timetable kiro cannot read
   std::string_view output_failed;  // standard output did not take all it was given
+  // -o FILE could not be written; ": FILE: the system's reason" follows.
+  std::string_view file_unwritable;
   // Anything else thrown (no memory, no converter): Shift_JIS already, with
   // its newline, as it is written when the conversion itself has failed.
   std::string_view failed;
@@ -125,6 +127,12 @@ class companion_run {
   // with the "output failed" message.
   int delivered(int status) const;
 
+  // A document (UTF-8 whatever the terminal's set) delivered: to `out` as it
+  // is, or replacing `file` whole (replace_file) when -o named one. Returns 0
+  // once it is there; otherwise the run ends with the "output failed" or
+  // "file unwritable" message.
+  int deliver_document(const std::optional<std::string>& file, std::string_view document) const;
+
   // Ends the run with `message` (Shift_JIS, with its newline) on `err` and
   // the failure status.
   [[noreturn]] void fail(std::string_view message) const;
@@ -171,6 +179,10 @@ int run_companion(int argc, const char* const* argv, output_sink& out, output_si
     return run.report_failure();
   }
 }
+
+// A file named on the command line (-o FILE) in the system's path form:
+// folder_argument's conversion, without the separator it adds for a folder.
+std::string file_argument(const char* argument);
 
 // The finder of every companion started as `argv0`: timetable_directory.
 companion_folder_finder timetable_of(const char* argv0);

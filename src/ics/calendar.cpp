@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "kiro_version.h"
-#include "listing/day_list.h"
+#include "listing/airing.h"
 #include "platform/encoding.h"
 
 namespace {
-
-constexpr std::int64_t day_seconds = 86400;
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
-
-// 0 Monday ... 6 Sunday; 1970-01-01 was a Thursday.
-int weekday_of(std::int64_t day) { return static_cast<int>(floor_mod(day + 3, 7)); }
 
 constexpr const char* weekday_codes[7] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 
@@ -138,47 +128,6 @@ std::vector<crossing> airings_across_changes(const airing& a, const local_zone& 
 }
 
 }  // namespace
-
-bool ever_listed(const programme_entry& programme) {
-  // The core's own choice, on each weekday in turn; a current-day entry is
-  // hidden once it has ended, so one that ends by 00:00:00 never shows.
-  programme_table one;
-  one.entries.push_back(programme);
-  for (int weekday = 0; weekday < 7; ++weekday) {
-    std::tm day{};
-    day.tm_wday = weekday;
-    const day_list list = build_day_list(one, [&] { return day; });
-    for (const std::uint64_t word : list.order) {
-      if (word & day_airs_tonight) return true;
-      if ((word & day_airs_today) &&
-          seconds_of_day(programme.end_hour, programme.end_minute, programme.end_second) > 0)
-        return true;
-    }
-  }
-  return false;
-}
-
-airing airing_of(const programme_entry& p, std::int64_t from_day) {
-  const std::int64_t start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
-  std::int64_t end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
-  if (end <= start) end += ((start - end) / day_seconds + 1) * day_seconds;
-  const std::int64_t moved = floor_div(start, day_seconds);
-  airing a;
-  for (int bit = 0; bit < 7; ++bit)
-    if (p.days & (1u << bit))
-      a.weekdays |= static_cast<std::uint8_t>(1u << floor_mod(bit + moved, 7));
-  a.start_day = from_day;
-  for (int i = 0; i < 7; ++i)
-    if (a.weekdays & (1u << weekday_of(from_day + i))) {
-      a.start_day = from_day + i;
-      break;
-    }
-  a.start_second = static_cast<int>(start - moved * day_seconds);
-  const std::int64_t end_moved = floor_div(end, day_seconds);
-  a.end_day = a.start_day + end_moved - moved;
-  a.end_second = static_cast<int>(end - end_moved * day_seconds);
-  return a;
-}
 
 std::string escaped_text(std::string_view utf8) {
   std::string out;

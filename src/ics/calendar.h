@@ -6,25 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "listing/airing.h"
 #include "platform/time_zone.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
-
-// Whether kiro lists the line on some day: on a weekday of its own, or the
-// evening before as a late-night programme, and not ended before the day
-// begins. Days without a lower-case o among the first seven never list.
-bool ever_listed(const programme_entry& programme);
-
-// When a line airs in the calendar, in days since 1970-01-01 and seconds into
-// the day. An hour of 24 or more moves the airing, and every weekday of it, on
-// by a day (by two for 48, and so on); an end at or before the start is taken
-// a day later, and a day later again while it is still not after the start.
-struct airing {
-  std::uint8_t weekdays = 0;                // bit 0 Monday ... bit 6 Sunday: the days it starts on
-  std::int64_t start_day = 0, end_day = 0;  // the first airing on or after the day asked for
-  int start_second = 0, end_second = 0;     // 0 to 86399
-};
-airing airing_of(const programme_entry& programme, std::int64_t from_day);
 
 // The text of a TEXT value: \ ; , and line ends escaped, and a control
 // character, which the format cannot hold, as 〓.

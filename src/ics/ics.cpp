@@ -9,7 +9,6 @@
 #include "ics/messages.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
-#include "platform/replace_file.h"
 #include "platform/text_file.h"
 #include "platform/time_zone.h"
 #include "report/problem_report.h"
@@ -29,15 +28,6 @@ std::optional<int> parse_minutes(std::string_view text) {
   return minutes;
 }
 
-// A file named on the command line in the system's path form: folder_argument's
-// conversion, without the separator it adds for a folder.
-std::string file_argument(const char* argument) {
-  std::string path = folder_argument(argument);
-  const std::string_view given = argument;
-  if (!given.empty() && given.back() != '/' && given.back() != '\\') path.pop_back();
-  return path;
-}
-
 std::string usage_fault_line(usage_fault fault, std::string_view argument) {
   if (fault == usage_fault::value_missing) return sjis_of(value_missing_text(argument));
   return sjis_of(fault == usage_fault::unknown_option ? unknown_option_text() : extra_folder_text()) +
@@ -45,31 +35,21 @@ std::string usage_fault_line(usage_fault fault, std::string_view argument) {
 }
 
 const companion_texts& ics_texts() {
-  static const companion_texts texts{help_text(),         version_text(),  usage_text(),
-                                     no_folder_text(),    unreadable_timetable_text(),
-                                     output_failed_text(), ics_failed_message(), {},
-                                     1,                   usage_fault_line};
+  static const companion_texts texts{
+      .help = help_text(),
+      .version = version_text(),
+      .usage = usage_text(),
+      .no_folder = no_folder_text(),
+      .unreadable = unreadable_timetable_text(),
+      .output_failed = output_failed_text(),
+      .file_unwritable = file_unwritable_text(),
+      .failed = ics_failed_message(),
+      .failure_status = 1,
+      .usage_fault_text = usage_fault_line};
   return texts;
 }
 
 }  // namespace
-
-std::optional<std::int64_t> parse_from_date(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  int parts[3] = {};
-  const std::string_view pieces[3] = {text.substr(0, 4), text.substr(5, 2), text.substr(8, 2)};
-  for (int i = 0; i < 3; ++i) {
-    for (const char c : pieces[i])
-      if (c < '0' || c > '9') return std::nullopt;
-    std::from_chars(pieces[i].data(), pieces[i].data() + pieces[i].size(), parts[i]);
-  }
-  const auto [year, month, day] = parts;
-  if (year < 1970 || year > 2999 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  const std::int64_t days = days_from_civil(year, month, day);
-  // A day past the month's end comes back as another date.
-  if (civil_from_days(days).day != day) return std::nullopt;
-  return days;
-}
 
 int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& err) {
   return run_companion(argc, argv, out, err, ics_texts(), timetable_of(argc > 0 ? argv[0] : nullptr),
@@ -112,14 +92,6 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     const std::string calendar =
         calendar_text(pair.channels.table, pair.programmes.table, zone, settings);
 
-    if (file) {
-      if (const std::optional<std::string> failure = replace_file(*file, calendar))
-        run.fail(sjis_of(file_unwritable_text()) + ": " + quoted(shown_path(*file)) + ": " +
-                 *failure + '\n');
-      return 0;
-    }
-    // The calendar is UTF-8 whatever the terminal's set: it goes as it is.
-    run.out.write_converted(calendar);
-    return run.delivered(0);
+    return run.deliver_document(file, calendar);
   });
 }

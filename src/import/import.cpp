@@ -43,11 +43,16 @@ std::string usage_fault_line(usage_fault fault, std::string_view argument) {
 }
 
 const companion_texts& import_texts() {
-  static const companion_texts texts{import_text::help,      import_text::version,
-                                     import_text::usage_hint, import_text::no_folder,
-                                     {},                      import_text::output_failed,
-                                     import_text::failed_sjis, import_text::nothing_changed_sjis,
-                                     1,                       usage_fault_line};
+  static const companion_texts texts{
+      .help = import_text::help,
+      .version = import_text::version,
+      .usage = import_text::usage_hint,
+      .no_folder = import_text::no_folder,
+      .output_failed = import_text::output_failed,
+      .failed = import_text::failed_sjis,
+      .failed_unchanged = import_text::nothing_changed_sjis,
+      .failure_status = 1,
+      .usage_fault_text = usage_fault_line};
   return texts;
 }
 

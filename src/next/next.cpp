@@ -116,10 +116,16 @@ std::string usage_fault_line(usage_fault fault, std::string_view argument) {
 }
 
 const companion_texts& next_texts() {
-  static const companion_texts texts{help_text(),         version_text(),  usage_text(),
-                                     no_folder_text(),    unreadable_timetable_text(),
-                                     output_failed_text(), next_failed_message(), {},
-                                     2,                   usage_fault_line};
+  static const companion_texts texts{
+      .help = help_text(),
+      .version = version_text(),
+      .usage = usage_text(),
+      .no_folder = no_folder_text(),
+      .unreadable = unreadable_timetable_text(),
+      .output_failed = output_failed_text(),
+      .failed = next_failed_message(),
+      .failure_status = 2,
+      .usage_fault_text = usage_fault_line};
   return texts;
 }
 

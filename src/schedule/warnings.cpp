@@ -62,7 +62,7 @@ std::optional<std::size_t> control_in(std::string_view field) {
 void add_marker_warning(std::vector<list_problem>& warnings, bool has_marker,
                         const problem_list& problems) {
   if (!has_marker && read_to_the_end(problems))
-    warnings.push_back({problem_code::marker_missing, 0, 0, {}, 0});
+    warnings.push_back({problem_code::marker_missing, 0, 0, {}, 0, {}});
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// kiro-week - reading the timetable with kiro's own loaders and writing the week's page.
+#include "week/week.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "companion/entry.h"
+#include "listing/airing.h"
+#include "listing/day_list.h"
+#include "platform/encoding.h"
+#include "platform/program_path.h"
+#include "platform/text_file.h"
+#include "platform/time_zone.h"
+#include "report/problem_report.h"
+#include "schedule/channels.h"
+#include "schedule/programmes.h"
+#include "week/messages.h"
+#include "week/page.h"
+
+namespace {
+
+std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
+
+std::string usage_fault_line(usage_fault fault, std::string_view argument) {
+  if (fault == usage_fault::value_missing) return sjis_of(value_missing_text(argument));
+  return sjis_of(fault == usage_fault::unknown_option ? unknown_option_text() : extra_folder_text()) +
+         ": " + quoted(shown_path(argument)) + '\n';
+}
+
+const companion_texts& week_texts() {
+  static const companion_texts texts{
+      .help = help_text(),
+      .version = version_text(),
+      .usage = usage_text(),
+      .no_folder = no_folder_text(),
+      .unreadable = unreadable_timetable_text(),
+      .output_failed = output_failed_text(),
+      .file_unwritable = file_unwritable_text(),
+      .failed = week_failed_message(),
+      .failure_status = 1,
+      .usage_fault_text = usage_fault_line};
+  return texts;
+}
+
+}  // namespace
+
+int run_week(int argc, const char* const* argv, const local_clock& clock, output_sink& out,
+             output_sink& err) {
+  return run_companion(argc, argv, out, err, week_texts(), timetable_of(argc > 0 ? argv[0] : nullptr),
+                       [&clock](companion_run& run) {
+    std::optional<std::string> file;
+    std::optional<std::int64_t> from_day;
+    const std::vector<const char*> dir = run.arguments(
+        {{"--from", true}, {"-o", true}}, 1, [&](std::string_view name, const char* value) {
+          if (name == "--from") {
+            from_day = parse_from_date(value);
+            if (!from_day)
+              run.usage_error(sjis_of(from_date_text()) + ": " + quoted(shown_path(value)) + '\n');
+          } else {
+            file = file_argument(value);
+          }
+        });
+    const companion_run::timetable pair = run.load(run.folder(dir.empty() ? nullptr : dir[0]));
+
+    const std::tm now = clock();
+    const local_moment written{days_from_civil(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday),
+                               seconds_of_day(now.tm_hour, now.tm_min, now.tm_sec)};
+    const std::string page = week_page(pair.channels.table, pair.programmes.table,
+                                       from_day ? *from_day : written.day, written);
+
+    return run.deliver_document(file, page);
+  });
+}
