@@ -462,6 +462,44 @@ TEST(ImportEndToEnd, SourcesAddUpAndKeepEachOthersLines) {
   EXPECT_EQ(chn3.find(sjis("教育 #kiro-import\r\n")), std::string::npos) << chn3;
 }
 
+TEST(ImportEndToEnd, TheSampleWeekAsShippedIsReplacedByTheFirstImport) {
+  const std::string week = std::string(KIRO_TEST_DATA) + "/import/week.xml";
+  const std::string sample_chn = read_bytes(KIRO_SAMPLE_DIR "/kiro.chn");
+  const std::string sample_prg = read_bytes(KIRO_SAMPLE_DIR "/kiro.prg");
+  import_setup empty;
+  ASSERT_EQ(empty.import({"--from", "2026-12-14", week, empty.kiro.folder()}).status, 0);
+
+  import_setup shipped;
+  shipped.kiro.put("kiro.chn", sample_chn);
+  shipped.kiro.put("kiro.prg", sample_prg);
+  const outcome first = shipped.import({"--from", "2026-12-14", week, shipped.kiro.folder()}, {"LC_ALL=C.UTF-8"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.err.find("注意: kiro.chn と kiro.prg は配布したままの例の 1 週間だったので、残さずに全部を書きなおしました"
+                           "（例は kiro.chn~ と kiro.prg~ に残しました）。\n"),
+            std::string::npos)
+      << first.err;
+  EXPECT_EQ(first.err.find("そのまま残した印のない行"), std::string::npos) << first.err;
+  for (const char* name : {"kiro.chn", "kiro.prg"})
+    EXPECT_EQ(read_bytes(shipped.kiro.folder() + "/" + name), read_bytes(empty.kiro.folder() + "/" + name)) << name;
+  EXPECT_EQ(read_bytes(shipped.kiro.folder() + "/kiro.chn~"), sample_chn);
+  EXPECT_EQ(read_bytes(shipped.kiro.folder() + "/kiro.prg~"), sample_prg);
+  // The next import is an ordinary one.
+  const outcome second = shipped.import({"--from", "2026-12-14", week, shipped.kiro.folder()}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(second.err.find("配布したまま"), std::string::npos) << second.err;
+
+  // One byte of the user's in it, and it is the user's timetable, kept as ever.
+  import_setup edited;
+  edited.kiro.put("kiro.chn", sample_chn);
+  ASSERT_TRUE(sample_prg.ends_with("\r\n;END\r\n"));
+  edited.kiro.put("kiro.prg", sample_prg.substr(0, sample_prg.size() - 6) +
+                                  sjis_file({"自分 1 ooooooo 05:00:00-05:10:00", ";END"}));
+  const outcome kept = edited.import({"--from", "2026-12-14", week, edited.kiro.folder()}, {"LC_ALL=C.UTF-8"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.err.find("配布したまま"), std::string::npos) << kept.err;
+  EXPECT_NE(kept.err.find("、そのまま残した印のない行 "), std::string::npos) << kept.err;
+  EXPECT_TRUE(read_bytes(edited.kiro.folder() + "/kiro.chn").starts_with(sample_chn.substr(0, 10)));
+}
+
 TEST(ImportEndToEnd, StatusTwoForAWrongCommandLine) {
   import_setup setup;
   const outcome result = setup.import({"--days", "x", "guide.xml"}, {"LC_ALL=C.UTF-8"});

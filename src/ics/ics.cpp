@@ -76,21 +76,28 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     const companion_run::timetable pair = run.load(run.folder(dir.empty() ? nullptr : dir[0]));
 
     calendar_settings settings;
-    settings.stamp = seconds_since_epoch();
     settings.alarm_minutes = alarm;
     if (from_day) {
       settings.from_day = *from_day;
     } else {
-      const std::int64_t local = settings.stamp + local_zone_state(settings.stamp).offset;
+      const std::int64_t now = seconds_since_epoch();
+      const std::int64_t local = now + local_zone_state(now).offset;
       settings.from_day = local / 86400 - (local % 86400 < 0);
     }
-    // The zone from the year before the first airings to a few years after,
-    // enough to see which of its changes come every year.
-    const int year = civil_from_days(settings.from_day).year;
-    const local_zone zone = read_local_zone(days_from_civil(year - 1, 1, 1) * 86400,
-                                            days_from_civil(year + 4, 1, 1) * 86400);
-    const std::string calendar =
-        calendar_text(pair.channels.table, pair.programmes.table, zone, settings);
+    const std::optional<std::string> unknown = unknown_zone_setting();
+    if (unknown) {
+      run.err.write(sjis_of(unknown_zone_text()) + ": " + quoted(shown_path(*unknown)) + '\n');
+      run.err.flush();
+    }
+    const zone_span span = calendar_zone_span(pair.programmes.table, settings.from_day);
+    local_zone zone = read_local_zone(span.from, span.to);
+    if (unknown) zone.name = "UTC";  // what the times are in, not the name mistyped
+    // The file it replaces, when that is an earlier export: its events of lines
+    // gone since are cancelled.
+    file_bytes earlier;
+    if (file && is_regular_file(*file)) earlier = read_file(*file);
+    if (earlier.status == file_status::ok) settings.earlier = earlier.bytes;
+    const std::string calendar = calendar_text(pair.channels.table, pair.programmes.table, zone, settings);
 
     return run.deliver_document(file, calendar);
   });

@@ -240,6 +240,7 @@ struct plan {
   existing_pair existing;
   timetable table;
   std::size_t left_out = 0;  // the guide's airings that a kept line already gives
+  bool sample_replaced = false;  // the pair was the sample week as shipped
 };
 
 // The plan for the folder, which the caller holds locked; nothing when the
@@ -257,9 +258,11 @@ std::optional<plan> plan_import(const options& given, const guide& read, output_
   // import's stay as they are, so the pair must read as kiro reads it.
   plan planned;
   existing_pair& existing = planned.existing;
+  // The sample week is nobody's timetable: replaced whole, as into an empty folder.
+  planned.sample_replaced = !given.replace && is_sample_week(given.folder);
   if (given.replace) {
     existing.numbers = existing_channel_numbers(given.folder, err);
-  } else {
+  } else if (!planned.sample_replaced) {
     existing = read_existing_pair(given.folder, given.source);
     switch (existing.outcome) {
       case existing_pair::status::ok:
@@ -352,6 +355,7 @@ int write_summary(const options& given, const guide& read, const plan& planned,
   if (files.channels_set_kept) note(set_kept, "kiro.chn");
   if (files.programmes_set_kept) note(set_kept, "kiro.prg");
 
+  if (planned.sample_replaced) say(err, std::string(t::note) + std::string(t::sample_replaced));
   // A pair an import wrote before it marked its lines is all kept: say once how to hand it over.
   const existing_pair& existing = planned.existing;
   const kept_pair& kept = existing.kept;

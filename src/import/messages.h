@@ -159,6 +159,9 @@ inline constexpr std::string_view no_mark_yet =
     "前の kiro.chn と kiro.prg には印 #kiro-import のある行がないので、どの行も手で書いた行と"
     "見て残しました。前の kiro-import が書いた行なら、一度 --replace を付けて取りこみなおして"
     "ください。\n";
+inline constexpr std::string_view sample_replaced =
+    "kiro.chn と kiro.prg は配布したままの例の 1 週間だったので、残さずに全部を書きなおしました"
+    "（例は kiro.chn~ と kiro.prg~ に残しました）。\n";
 inline constexpr std::string_view kept_unreadable =
     "kiro が読めない行です。印のない行はそのまま残すので、このままでは書けません"
     "（kiro-check で確かめて直すか、--replace で全部を書きなおします）";

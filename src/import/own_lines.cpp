@@ -3,9 +3,11 @@
 
 #include <bit>
 #include <map>
+#include <utility>
 #include <tuple>
 
 #include "platform/encoding.h"
+#include "sample_week.h"
 #include "platform/text_file.h"
 #include "schedule/channels.h"
 #include "schedule/import_mark.h"
@@ -149,6 +151,14 @@ existing_pair read_existing_pair(const std::string& folder, std::string_view sou
                         kept.programmes.before.size() + kept.programmes.after.size() -
                         existing.other_sources;
   return existing;
+}
+
+bool is_sample_week(const std::string& folder) {
+  for (const auto& [name, sample] : {std::pair{"kiro.chn", sample_week_chn}, std::pair{"kiro.prg", sample_week_prg}}) {
+    const regular_bytes file = read_regular_file(folder + name, sample.size());
+    if (file.error || file.bytes != sample) return false;
+  }
+  return true;
 }
 
 std::size_t fit_to_kept(timetable& table, const existing_pair& existing) {

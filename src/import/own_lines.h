@@ -40,6 +40,10 @@ struct existing_pair {
 // be made throws.
 existing_pair read_existing_pair(const std::string& folder, std::string_view source = "");
 
+// Whether kiro.chn and kiro.prg in `folder` are still the sample week as
+// shipped, byte for byte: no line of them is the user's.
+bool is_sample_week(const std::string& folder);
+
 // Fits `table` to the lines that stay: leaves out the days on which a line of
 // the user's already gives the same title, channel, start and end (a line left
 // with no day goes), and lists again an import's channel, gone from the

@@ -26,19 +26,19 @@ std::optional<std::int64_t> parse_from_date(std::string_view text) {
 
 bool ever_listed(const programme_entry& programme) {
   // The core's own choice, on each weekday in turn; a current-day entry is
-  // hidden once it has ended, so one that ends by 00:00:00 never shows.
+  // hidden once it has ended, and at the day's first second it has ended if it
+  // ever has.
   programme_table one;
   one.entries.push_back(programme);
   for (int weekday = 0; weekday < 7; ++weekday) {
     std::tm day{};
     day.tm_wday = weekday;
     const day_list list = build_day_list(one, [&] { return day; });
-    for (const std::uint64_t word : list.order) {
-      if (word & day_airs_tonight) return true;
-      if ((word & day_airs_today) &&
-          seconds_of_day(programme.end_hour, programme.end_minute, programme.end_second) > 0)
-        return true;
-    }
+    bool listed = false;
+    for_each_day_entry(list, [&](const day_entry& entry) {
+      listed = listed || status_at(*entry.programme, entry.next_day, 0).state != air_state::ended;
+    });
+    if (listed) return true;
   }
   return false;
 }
