@@ -1,12 +1,11 @@
 // kiro-import - kiro's timetable from an XMLTV programme guide.
-#include <ctime>
-
 #include "import/import.h"
 #include "platform/console.h"
+#include "platform/local_time.h"
 
 int main(int argc, char** argv) {
   console_stream out(console_channel::out);
   console_stream err(console_channel::err);
-  return run_import(argc, argv, timetable_of(argc > 0 ? argv[0] : nullptr), std::time(nullptr),
+  return run_import(argc, argv, timetable_of(argc > 0 ? argv[0] : nullptr), seconds_since_epoch(),
                     out, err);
 }
