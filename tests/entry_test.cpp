@@ -183,7 +183,9 @@ TEST(Entry, ADocumentGoesOutAsItIsOrReplacesItsFile) {
   temp_dir dir;
   const std::string document = "\xe6\x9c\x88 UTF-8\n";  // 月, as it is whatever the terminal
   const auto deliver = [&](std::optional<std::string> file) {
-    return run_entry({}, [&](companion_run& run) { return run.deliver_document(file, document); });
+    return run_entry({}, [&](companion_run& run) {
+      return run.deliver_document(file, document, dir.prefix());
+    });
   };
   const result out = deliver(std::nullopt);
   EXPECT_EQ(out.status, 0);
@@ -195,11 +197,17 @@ TEST(Entry, ADocumentGoesOutAsItIsOrReplacesItsFile) {
   EXPECT_EQ(file.out, "");
   EXPECT_EQ(read_bytes(dir.prefix() + "week.html"), document);
 
-  const result unwritable = deliver(dir.prefix() + "missing/week.html");
-  EXPECT_EQ(unwritable.status, 3);
-  EXPECT_TRUE(unwritable.err.starts_with("unwritable: " + sjis("「") + dir.prefix() +
-                                         "missing/week.html" + sjis("」") + ": "))
-      << unwritable.err;
+  // A file that cannot be written, or one of the timetable's, is the program's failure.
+  dir.write("kiro.prg", "kept");
+  for (const std::string name : {"missing/week.html", "kiro.prg"}) {
+    SCOPED_TRACE(name);
+    const result unwritable = deliver(dir.prefix() + name);
+    EXPECT_EQ(unwritable.status, 3);
+    EXPECT_TRUE(unwritable.err.starts_with("unwritable: " + sjis("「") + dir.prefix() + name +
+                                           sjis("」") + ": "))
+        << unwritable.err;
+  }
+  EXPECT_EQ(read_bytes(dir.prefix() + "kiro.prg"), "kept");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "platform/encoding.h"
 #include "platform/program_path.h"
-#include "platform/replace_file.h"
 #include "platform/text_file.h"
+#include "report/output_file.h"
 #include "report/problem_report.h"
 
 namespace {
@@ -121,14 +121,14 @@ int companion_run::delivered(int status) const {
 }
 
 int companion_run::deliver_document(const std::optional<std::string>& file,
-                                    std::string_view document) const {
+                                    std::string_view document, const std::string& folder) const {
   if (!file) {
     out.write_converted(document);
     return delivered(0);
   }
-  if (const std::optional<std::string> failure = replace_file(*file, document))
+  if (const std::optional<replace_failure> failure = write_output_file(*file, document, folder))
     fail(utf8_to_cp932(texts_.file_unwritable) + ": " + quoted(shown_path(*file)) + ": " +
-         *failure + '\n');
+         utf8_to_cp932(output_file_reason(*failure)) + '\n');
   return 0;
 }
 

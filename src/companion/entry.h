@@ -128,10 +128,11 @@ class companion_run {
   int delivered(int status) const;
 
   // A document (UTF-8 whatever the terminal's set) delivered: to `out` as it
-  // is, or replacing `file` whole (replace_file) when -o named one. Returns 0
-  // once it is there; otherwise the run ends with the "output failed" or
-  // "file unwritable" message.
-  int deliver_document(const std::optional<std::string>& file, std::string_view document) const;
+  // is, or replacing `file` whole when -o named one (write_output_file, never
+  // over the timetable in `folder`). Returns 0 once it is there; otherwise the
+  // run ends with the "output failed" or "file unwritable" message.
+  int deliver_document(const std::optional<std::string>& file, std::string_view document,
+                       const std::string& folder) const;
 
   // Ends the run with `message` (Shift_JIS, with its newline) on `err` and
   // the failure status.

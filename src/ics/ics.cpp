@@ -11,6 +11,7 @@
 #include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "platform/local_time.h"
+#include "report/output_file.h"
 #include "report/problem_report.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
@@ -73,7 +74,8 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
             file = file_argument(value);
           }
         });
-    const companion_run::timetable pair = run.load(run.folder(dir.empty() ? nullptr : dir[0]));
+    const std::string folder = run.folder(dir.empty() ? nullptr : dir[0]);
+    const companion_run::timetable pair = run.load(folder);
 
     calendar_settings settings;
     settings.alarm_minutes = alarm;
@@ -99,6 +101,6 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     if (earlier.status == file_status::ok) settings.earlier = earlier.bytes;
     const std::string calendar = calendar_text(pair.channels.table, pair.programmes.table, zone, settings);
 
-    return run.deliver_document(file, calendar);
+    return run.deliver_document(file, calendar, folder);
   });
 }

@@ -12,6 +12,7 @@
 #include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "platform/local_time.h"
+#include "report/output_file.h"
 #include "report/problem_report.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
@@ -61,7 +62,8 @@ int run_week(int argc, const char* const* argv, const local_clock& clock, output
             file = file_argument(value);
           }
         });
-    const companion_run::timetable pair = run.load(run.folder(dir.empty() ? nullptr : dir[0]));
+    const std::string folder = run.folder(dir.empty() ? nullptr : dir[0]);
+    const companion_run::timetable pair = run.load(folder);
 
     const std::tm now = clock();
     const local_moment written{days_from_civil(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday),
@@ -69,6 +71,6 @@ int run_week(int argc, const char* const* argv, const local_clock& clock, output
     const std::string page = week_page(pair.channels.table, pair.programmes.table,
                                        from_day ? *from_day : written.day, written);
 
-    return run.deliver_document(file, page);
+    return run.deliver_document(file, page, folder);
   });
 }
