@@ -56,6 +56,9 @@ inline constexpr std::string_view no_guide = "番組表を指定してくださ�
 inline constexpr std::string_view bad_source =
     "--source の名前は 32 文字までの英数字と - _ . です: ";
 inline constexpr std::string_view input_twice = "標準入力は一度しか読めません: ";
+inline constexpr std::string_view no_folder =
+    "kiro-import: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
+inline constexpr std::string_view output_failed = "kiro-import: 標準出力に書きこめません\n";
 
 // A refusal is "WHERE: WHAT" and one of these two endings; {} stands for a
 // value that fill() puts in, in order.
