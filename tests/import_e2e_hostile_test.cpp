@@ -438,6 +438,37 @@ TEST(ImportHostile, ASwapThatFailsIsUndone) {
                                                      "kiro.prg"}));
 }
 
+TEST(ImportHostile, NoNumberLeftIsRefusedNeverWrittenAsZero) {
+  // The user's channel lines hold 1-16384, the user's programmes 16385-32767
+  // and 0; with `free` left out of them, that one number is left.
+  for (const int free : {0, 32767}) {
+    SCOPED_TRACE(free);
+    import_setup setup;
+    std::string chn, prg;
+    for (int n = 1; n <= 16384; ++n) chn += std::to_string(n) + " c" + std::to_string(n) + "\r\n";
+    for (int n = 16385; n <= 32768; ++n)
+      if (n % 32768 != free) prg += "p " + std::to_string(n % 32768) + " ooooooo 10:00:00-11:00:00\r\n";
+    setup.kiro.put("kiro.chn", chn + ";END\r\n");
+    setup.kiro.put("kiro.prg", prg + ";END\r\n");
+    setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
+    const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+    if (free == 0) {
+      EXPECT_EQ(imported.status, 1);
+      EXPECT_EQ(imported.err,
+                "guide.xml: 番組表のチャンネル 1 に付ける番号が残っていません（1 から 32767 はどれも、"
+                "残す行が使っています）。使っていないチャンネルの行や番組の行を消すか、--channel で"
+                "しぼるか、--replace で全部を書きなおしてください。何も変えていません。\n");
+      EXPECT_EQ(read_bytes(setup.path("kiro.chn")), chn + ";END\r\n");
+      EXPECT_EQ(read_bytes(setup.path("kiro.prg")), prg + ";END\r\n");
+    } else {
+      EXPECT_EQ(imported.status, 0) << imported.err;
+      EXPECT_EQ(read_bytes(setup.path("kiro.chn")), chn + "32767 GTV #kiro-import\r\n;END\r\n");
+      EXPECT_NE(read_bytes(setup.path("kiro.prg")).find("news 32767 ----o-- 19:00:00-20:00:00"),
+                std::string::npos);
+    }
+  }
+}
+
 TEST(ImportHostile, ArgumentsMessagesAndTheSummary) {
   // A gzip stream whose check sum does not match its data.
   std::string corrupt_gzip = gzip_member(guide_of(friday_evening("news")));

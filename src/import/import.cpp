@@ -287,6 +287,11 @@ std::optional<plan> plan_import(const options& given, const guide& read, output_
   table = build_timetable(read, given.selection, existing.numbers, existing.reserved);
   for (const auto& name : table.unmatched_channels)
     say(err, std::string(t::prefix) + std::string(t::warning) + t::fill(t::channel_unmatched, {name}));
+  if (table.unnumbered != 0) {
+    refuse(err, guides_label(given), t::fill(t::no_free_number, {std::to_string(table.unnumbered)}),
+           t::nothing_changed);
+    return std::nullopt;
+  }
   if (table.kept == 0) {
     refuse(err, guides_label(given), table.unusable != 0 ? t::no_usable_ends : t::none_selected,
            t::nothing_written);

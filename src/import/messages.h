@@ -83,6 +83,10 @@ inline constexpr std::string_view no_programmes = "番組がひとつもあり�
 inline constexpr std::string_view none_selected = "選んだ日と条件に合う番組がありません";
 inline constexpr std::string_view too_many_lines =
     "まとめても {} 行になり、kiro の読める 32767 行をこえます。--channel や --title でしぼってください";
+inline constexpr std::string_view no_free_number =
+    "番組表のチャンネル {} に付ける番号が残っていません（1 から 32767 はどれも、残す行が"
+    "使っています）。使っていないチャンネルの行や番組の行を消すか、--channel でしぼるか、"
+    "--replace で全部を書きなおしてください";
 inline constexpr std::string_view too_many_channels =
     "{} チャンネルあり、kiro の読める 32767 をこえます。--channel でしぼってください";
 

@@ -279,9 +279,14 @@ timetable build_timetable(const guide& read, const import_selection& selection,
     if (!numbered[i]) {
       while (next <= 32767 && (taken[at(static_cast<short>(next))] || held[at(static_cast<short>(next))]))
         ++next;
-      // More channels than numbers: the caller refuses the table by its size.
-      number[i] = static_cast<short>(next <= 32767 ? next : 0);
-      if (next <= 32767) taken[at(static_cast<short>(next))] = true;
+      // No number left: the caller refuses the table rather than write 0.
+      if (next > 32767) {
+        ++table.unnumbered;
+        selected[i] = false;
+        continue;
+      }
+      number[i] = static_cast<short>(next);
+      taken[at(number[i])] = true;
     }
     table.channels.push_back({number[i], names[i], by_hand[i]});
   }

@@ -74,6 +74,7 @@ struct timetable {
   std::vector<timetable_line> lines;        // by channel, start, end, title
   std::size_t kept = 0;      // programmes of the selection that became part of a line
   std::size_t unusable = 0;  // selected, but with no end after their start
+  std::size_t unnumbered = 0;  // channels left without a number: the lines kept use all 32767
   std::vector<std::string> unmatched_channels;  // --channel texts that named no channel
 };
 
