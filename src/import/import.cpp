@@ -105,7 +105,7 @@ bool parse_days(std::string_view text, int& days) {
 // never waited on or read.
 existing_numbers existing_channel_numbers(const std::string& folder, output_sink& err) {
   existing_numbers numbers;
-  const regular_bytes file = read_regular_file(folder + "kiro.chn", max_list_bytes);
+  const regular_bytes file = read_regular_file(folder + "kiro.chn", max_list_bytes, list_end_finder());
   if (file.error.fault == io_fault::missing) return numbers;
   const auto channels = parse_channels(list_text_of(file.bytes));
   if (file.error || channels.problems.has_error()) {
@@ -328,6 +328,12 @@ std::optional<written_pair> write_pair(const options& given, const plan& planned
   namespace t = import_text;
   const std::string folder_label = path_to_utf8(given.folder);
   written_pair written{render_timetable(planned.table, given.utf8, planned.existing.kept, given.source)};
+  if (const timetable_files& files = written.files; !files.misread_file.empty()) {
+    refuse(err, folder_label + files.misread_file,
+           t::fill(t::misread_kept, {files.misread_line, files.misread_file, files.misread_file, files.misread_file}),
+           t::nothing_changed);
+    return std::nullopt;
+  }
   // A file cut short under the check of what was written ends the run before the swap.
   set_lost_data_message(
       as_sent(err, utf8_to_cp932(std::string(t::prefix) + folder_label + ": " + std::string(t::written_lost))));

@@ -72,9 +72,11 @@ std::size_t read_kept(const regular_bytes& file, std::string_view source, kept_l
     }
   }
   if (!kept.has_marker) kept.end = raw.substr(data.size());
-  kept.end_is_own = kept.has_marker ? kept.end != ";END\r\n" && kept.end != ";END\n" && kept.end != ";END"
-                                    : !kept.end.empty();
-  if (kept.end_is_own) kept.beyond_ascii = kept.beyond_ascii || beyond_ascii(kept.end);
+  kept.rest = file.rest;
+  // kiro never reads what follows the data, so its bytes say nothing of the file's set.
+  kept.end_is_own = !kept.rest.empty() ||
+                    (kept.has_marker ? kept.end != ";END\r\n" && kept.end != ";END\n" && kept.end != ";END"
+                                     : !kept.end.empty());
   return 0;
 }
 
@@ -118,7 +120,8 @@ existing_pair read_existing_pair(const std::string& folder, std::string_view sou
   existing_pair existing;
   kept_pair& kept = existing.kept;
   for (const char* name : {"kiro.chn", "kiro.prg"}) {
-    const regular_bytes file = read_regular_file(folder + name, max_list_bytes);
+    // Only the data is read, as kiro reads it; what follows stays in the file.
+    const regular_bytes file = read_regular_file(folder + name, max_list_bytes, list_end_finder());
     if (file.error.fault == io_fault::missing) continue;
     existing.file = name;
     if (file.error) {
