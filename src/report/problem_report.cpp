@@ -134,6 +134,15 @@ std::string day_places(std::string_view days) {
          " 文字でも " + count(days.size()) + " 文字分です。";
 }
 
+// A control character in quoted text would act on the terminal (ESC above
+// all): it is shown as ^ and a letter.
+bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
+void append_control(std::string& text, unsigned char byte) {
+  text += '^';
+  text += static_cast<char>(byte ^ 0x40);
+}
+
 }  // namespace
 
 std::string problem_text(const list_problem& problem) {
@@ -257,9 +266,8 @@ std::string quoted(std::string_view found) {
   while (!found.empty()) {
     const std::size_t length = sjis_char_length(found);
     const auto byte = static_cast<unsigned char>(found[0]);
-    if (byte < 0x20 || byte == 0x7f) {
-      text += '^';
-      text += static_cast<char>(byte ^ 0x40);
+    if (is_control(byte)) {
+      append_control(text, byte);
     } else if (length == 1 && is_sjis_lead(byte)) {
       text += sjis_of("〓");
     } else {
@@ -273,13 +281,10 @@ std::string quoted(std::string_view found) {
 std::string quoted_utf8(std::string_view typed) {
   std::string text = "「";
   for (const char c : typed) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      text += '^';
-      text += static_cast<char>(byte ^ 0x40);
-    } else {
+    if (is_control(static_cast<unsigned char>(c)))
+      append_control(text, static_cast<unsigned char>(c));
+    else
       text += c;
-    }
   }
   return text + "」";
 }
