@@ -122,6 +122,11 @@ if(WIN32)
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package_zip.sh
               ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_VERSION}
               ${kiro_programs_arg} ${KIRO_WINE_RUN})
+    # kiro-week.exe's page is held against the Linux build's for the same week.
+    set(KIRO_HOST_WEEK "" CACHE FILEPATH "kiro-week of a Linux build of this source")
+    if(KIRO_HOST_WEEK)
+      set_tests_properties(windows.zip PROPERTIES ENVIRONMENT "KIRO_HOST_WEEK=${KIRO_HOST_WEEK}")
+    endif()
   endif()
   return()
 endif()

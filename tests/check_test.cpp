@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "check/messages.h"
 #include "platform/encoding.h"
+#include "platform/utf8.h"
+#include "schedule/channels.h"
+#include "schedule/programmes.h"
 #include "support.h"
 
 namespace {
@@ -133,89 +137,244 @@ std::string utf8_file(std::initializer_list<std::string_view> lines) {
   return file;
 }
 
-TEST(Check, FullWidthFormsAnInputMethodLeavesAreNamedAtTheirColumn) {
+// What kiro itself makes of a pair of files, through the same loaders in its
+// own mode: the file and line it stops at, or each channel ("1 総合") and
+// each programme (channel, day mask in hex, times as stored).
+std::string kiro_reading(const std::string& chn, const std::string& prg) {
+  const auto stop = [](const char* file, const problem_list& problems) {
+    return std::string(file) + ":" + std::to_string(problems.first_error()->line);
+  };
+  const auto channels = parse_channels(chn, report_mode::first_error);
+  if (channels.problems.has_error()) return stop("KIRO.CHN", channels.problems);
+  std::string reading;
+  for (const channel_entry& entry : channels.table.entries)
+    reading += (reading.empty() ? "" : ", ") + std::to_string(entry.number) + " " +
+               cp932_to_utf8(std::string(name_of(channels.table, entry)));
+  reading += " |";
+  const auto programmes = parse_programmes(prg, report_mode::first_error);
+  if (programmes.problems.has_error()) return reading + " " + stop("KIRO.DAT", programmes.problems);
+  for (const programme_entry& p : programmes.table.entries) {
+    char text[64];
+    std::snprintf(text, sizeof text, " %d %x %02d:%02d:%02d-%02d:%02d:%02d", p.channel, p.days,
+                  p.start_hour, p.start_minute, p.start_second, p.end_hour, p.end_minute,
+                  p.end_second);
+    reading += text;
+  }
+  return reading;
+}
+
+// Lines as an input method leaves them where a timetable needs ASCII: what
+// kiro-check says of each, and what kiro itself makes of it, which no word of
+// kiro-check changes.
+TEST(Check, WhatAnInputMethodLeavesIsNamedTruly) {
   const std::string space_after_title =
       "エラー: 番組名とチャンネル番号の間の空白が全角です。kiro は全角の空白を区切りと見ません。半角の空白で書きます: 「　」";
   const std::string space_before_times =
       "エラー: 曜日と時刻の間の空白が全角です。kiro は全角の空白を区切りと見ません。半角の空白で書きます: 「　」";
   const std::string space_before_days =
-      "警告: チャンネル番号と曜日の間の空白が全角です。kiro はこれを曜日の 2 日分と見るので、曜日が 2 日ずれます。半角の空白で書きます: 「　」";
-  const std::string days = "警告: 曜日に全角の文字があります。kiro は全角の 1 文字を放送なしの 2 日分と見るので、曜日がずれます。";
-  const std::string time = "エラー: 時刻に全角の文字があります。";
-  const std::string space_before_name =
-      "警告: チャンネル番号とチャンネル名の間の空白が全角です。kiro はこれを名前の一部と見て、名前の前に空白が出ます。半角の空白で書きます: 「　」";
+      "警告: チャンネル番号と曜日の間の空白が全角です。kiro はこれを曜日の 2 文字分と見ます。";
+  const std::string days = "警告: 曜日に全角の文字があります。kiro は全角の 1 文字を曜日の 2 文字分と見ます。";
+  const std::string never = "このままではこの番組は一覧に出ません。";
+  const std::string as_meant = "このままでも、思ったとおり月曜から金曜に一覧に出ます。";
+  const std::string weekdays = "半角の ooooo-- で書きます: ";
+  const std::string time = "エラー: 時刻に全角の文字があります。半角の 19:00:00-19:54:00 で書きます: ";
+  const std::string marker = "終わりの行は半角の大文字で ;END とだけ書きます: ";
+  const std::string no_marker =
+      "kiro.prg: 警告: 終わりの「;END」の行がありません。ファイルの終わりまでを読みます";
   const std::string undefined_note =
       "kiro.prg: 注意: kiro.chn を読めないので、チャンネル番号が kiro.chn にあるかは確かめていません";
+  const std::string good = "1 総合, 3 教育 |";
+  const std::string as_typed = good + " 1 1f 19:00:00-19:54:00";
   const struct {
     std::initializer_list<std::string_view> chn, prg;
     std::vector<std::string> expected;
     int status;
+    std::string kiro_reads;
   } cases[] = {
       // Where kiro fails: errors, in place of the loader's less telling one.
       {good_channels, {"ニュース　1 ooooo-- 19:00:00-19:54:00", ";END"},
-       {"kiro.prg:1:5: " + space_after_title}, 1},
+       {"kiro.prg:1:5: " + space_after_title}, 1, good + " KIRO.DAT:1"},
       {good_channels, {"ＮＨＫ　ニュース　1 ooooo-- 19:00:00-19:54:00", ";END"},
-       {"kiro.prg:1:9: " + space_after_title}, 1},
+       {"kiro.prg:1:9: " + space_after_title}, 1, good + " KIRO.DAT:1"},
       {good_channels, {"ニュース 1 ooooo--　19:00:00-19:54:00", ";END"},
-       {"kiro.prg:1:15: " + space_before_times}, 1},
+       {"kiro.prg:1:15: " + space_before_times}, 1, good + " KIRO.DAT:1"},
       {good_channels, {"ニュース １ ooooo-- 19:00:00-19:54:00", ";END"},
-       {"kiro.prg:1:6: エラー: チャンネル番号が全角の数字です。半角の 1 で書きます: 「１」"}, 1},
+       {"kiro.prg:1:6: エラー: チャンネル番号に全角の数字があります。半角の 1 で書きます: 「１」"}, 1,
+       good + " KIRO.DAT:1"},
+      // A number or times partly full width is quoted and typed again whole.
+      {good_channels, {"ニュース 1０ ooooo-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:6: エラー: チャンネル番号に全角の数字があります。半角の 10 で書きます: 「1０」"}, 1,
+       good + " KIRO.DAT:1"},
       {good_channels, {"ニュース 1 ooooo-- １９：００：００-19:54:00", ";END"},
-       {"kiro.prg:1:16: " + time + "半角の 19:00:00 で書きます: 「１９：００：００」"}, 1},
+       {"kiro.prg:1:16: " + time + "「１９：００：００-19:54:00」"}, 1, good + " KIRO.DAT:1"},
       {good_channels, {"ニュース 1 ooooo-- 19：00:00-19:54:00", ";END"},
-       {"kiro.prg:1:18: " + time + "半角の : で書きます: 「：」"}, 1},
+       {"kiro.prg:1:16: " + time + "「19：00:00-19:54:00」"}, 1, good + " KIRO.DAT:1"},
+      {good_channels, {"ニュース 1 ooooo-- 19：00：00ー19：54：00", ";END"},
+       {"kiro.prg:1:16: " + time + "「19：00：00ー19：54：00」"}, 1, good + " KIRO.DAT:1"},
       {good_channels, {"ニュース 1 ooooo-- 19:00:00－19:54:00", ";END"},
-       {"kiro.prg:1:24: " + time + "半角の - で書きます: 「－」"}, 1},
+       {"kiro.prg:1:16: " + time + "「19:00:00－19:54:00」"}, 1, good + " KIRO.DAT:1"},
       {good_channels, {"ニュース 1 ooooo-- 19:00:00ー19:54:00", ";END"},
-       {"kiro.prg:1:24: " + time + "半角の - で書きます: 「ー」"}, 1},
+       {"kiro.prg:1:16: " + time + "「19:00:00ー19:54:00」"}, 1, good + " KIRO.DAT:1"},
       {good_channels, {"ニュース 1 ooooo-- 19:00:00～19:54:00", ";END"},
-       {"kiro.prg:1:24: " + time + "半角の - で書きます: 「～」"}, 1},
+       {"kiro.prg:1:16: " + time + "「19:00:00～19:54:00」"}, 1, good + " KIRO.DAT:1"},
       {good_channels, {"ニュース 1 ooooo-- １９：００：００-１９：５４：００", ";END"},
-       {"kiro.prg:1:16: " + time + "半角の 19:00:00-19:54:00 で書きます: 「１９：００：００-１９：５４：００」"}, 1},
+       {"kiro.prg:1:16: " + time + "「１９：００：００-１９：５４：００」"}, 1, good + " KIRO.DAT:1"},
+      // The guides' own style, spaces around the wave dash, and the half-width ｰ.
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00　～　19:54:00", ";END"},
+       {"kiro.prg:1:16: エラー: 時刻に全角の文字と空白があります。半角の 19:00:00-19:54:00 で書きます: 「19:00:00　～　19:54:00」"},
+       1, good + " KIRO.DAT:1"},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00 - 19:54:00", ";END"},
+       {"kiro.prg:1:16: エラー: 時刻に空白があります。半角の 19:00:00-19:54:00 で書きます: 「19:00:00 - 19:54:00」"},
+       1, good + " KIRO.DAT:1"},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00ｰ19:54:00", ";END"},
+       {"kiro.prg:1:16: エラー: 時刻に半角カナの「ｰ」があります。半角の 19:00:00-19:54:00 で書きます: 「19:00:00ｰ19:54:00」"},
+       1, good + " KIRO.DAT:1"},
       // Every space typed in full width: each field that has them, in its column.
       {good_channels, {"ニュース　１　ooooo--　１９：００：００-19:54:00", ";END"},
        {"kiro.prg:1:5: " + space_after_title,
-        "kiro.prg:1:6: エラー: チャンネル番号が全角の数字です。半角の 1 で書きます: 「１」",
-        "kiro.prg:1:7: " + space_before_days, "kiro.prg:1:15: " + space_before_times,
-        "kiro.prg:1:16: " + time + "半角の 19:00:00 で書きます: 「１９：００：００」"},
-       1},
-      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", "；ＥＮＤ"},
-       {"kiro.prg:2:1: エラー: 終わりの行が全角です。半角の ;END で書きます: 「；ＥＮＤ」",
-        "kiro.prg: 警告: 終わりの「;END」の行がありません。ファイルの終わりまでを読みます"},
-       1},
+        "kiro.prg:1:6: エラー: チャンネル番号に全角の数字があります。半角の 1 で書きます: 「１」",
+        "kiro.prg:1:7: " + space_before_days + "このままでは水曜から日曜に一覧に出ます。半角の空白で書きます: 「　」",
+        "kiro.prg:1:15: " + space_before_times,
+        "kiro.prg:1:16: " + time + "「１９：００：００-19:54:00」"},
+       1, good + " KIRO.DAT:1"},
       {{"１２ 総合", ";END"}, good_programmes,
-       {"kiro.chn:1:1: エラー: チャンネル番号が全角の数字です。半角の 12 で書きます: 「１２」", undefined_note}, 1},
-      // Where kiro loads the line otherwise than meant: warnings, in place of
-      // those on the days that the full-width form causes.
+       {"kiro.chn:1:1: エラー: チャンネル番号に全角の数字があります。半角の 12 で書きます: 「１２」", undefined_note},
+       1, "KIRO.CHN:1"},
+      {{"　1 総合", ";END"}, good_programmes,
+       {"kiro.chn:1:1: エラー: 行頭の空白が全角です。kiro は全角の空白を区切りと見ないので、チャンネル番号を読めません。この空白を消します: 「　」",
+        undefined_note},
+       1, "KIRO.CHN:1"},
+      // An end line that is not quite ";END": what is around it or wrong in it.
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END　"},
+       {"kiro.prg:2:1: エラー: 終わりの行に行末の全角の空白があります（行末の空白はメモ帳では見えません）。" + marker + "「;END　」",
+        no_marker},
+       1, good + " KIRO.DAT:2"},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END "},
+       {"kiro.prg:2:1: エラー: 終わりの行に行末の空白があります（行末の空白はメモ帳では見えません）。" + marker + "「;END 」",
+        no_marker},
+       1, good + " KIRO.DAT:2"},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", " ;END"},
+       {"kiro.prg:2:1: エラー: 終わりの行に行頭の空白があります。" + marker + "「 ;END」", no_marker},
+       1, good + " KIRO.DAT:2"},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", ";end", ";END"},
+       {"kiro.prg:2:1: エラー: 終わりの行に小文字があります。" + marker + "「;end」"},
+       1, good + " KIRO.DAT:2"},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", "；ｅｎｄ"},
+       {"kiro.prg:2:1: エラー: 終わりの行に全角の文字と小文字があります。" + marker + "「；ｅｎｄ」", no_marker},
+       1, good + " KIRO.DAT:2"},
+      {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:00", "；ＥＮＤ"},
+       {"kiro.prg:2:1: エラー: 終わりの行に全角の文字があります。" + marker + "「；ＥＮＤ」", no_marker},
+       1, good + " KIRO.DAT:2"},
+      {{"1 総合", ";END ", ";END"}, good_programmes,
+       {"kiro.chn:2:1: エラー: 終わりの行に行末の空白があります（行末の空白はメモ帳では見えません）。" + marker + "「;END 」",
+        undefined_note},
+       1, "KIRO.CHN:2"},
+      // Where kiro loads the line otherwise than meant: warnings that say what
+      // the days come to, in place of those the full-width form causes.
       {good_channels, {"ニュース 1　ooooo-- 19:00:00-19:54:00", ";END"},
-       {"kiro.prg:1:7: " + space_before_days}, 0},
+       {"kiro.prg:1:7: " + space_before_days + "このままでは水曜から日曜に一覧に出ます。半角の空白で書きます: 「　」"},
+       0, good + " 1 7c 19:00:00-19:54:00"},
       {good_channels, {"ニュース 1 ｏｏｏｏｏーー 19:00:00-19:54:00", ";END"},
-       {"kiro.prg:1:8: " + days + "半角の ooooo-- で書きます: 「ｏｏｏｏｏーー」"}, 0},
-      {good_channels, {"ニュース 1 ooooｏ-- 19:00:00-19:54:00", ";END"},
-       {"kiro.prg:1:12: " + days + "半角の o で書きます: 「ｏ」"}, 0},
+       {"kiro.prg:1:8: " + days + never + weekdays + "「ｏｏｏｏｏーー」"}, 0, good + " 1 0 19:00:00-19:54:00"},
+      {good_channels, {"ニュース 1 ○○○○○ーー 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: " + days + never + weekdays + "「○○○○○ーー」"}, 0, good + " 1 0 19:00:00-19:54:00"},
       {good_channels, {"ニュース 1 ○○○○○×× 19:00:00-19:54:00", ";END"},
-       {"kiro.prg:1:8: " + days + "半角の ooooo-- で書きます: 「○○○○○××」"}, 0},
+       {"kiro.prg:1:8: " + days + never + weekdays + "「○○○○○××」"}, 0, good + " 1 0 19:00:00-19:54:00"},
+      {good_channels, {"ニュース 1 ××××××○ 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: " + days + never + "半角の ------o で書きます: 「××××××○」"}, 0,
+       good + " 1 0 19:00:00-19:54:00"},
+      {good_channels, {"ニュース 1 ooooｏ-- 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:12: " + days + "このままでは月曜から木曜に一覧に出ます。半角の o で書きます: 「ｏ」"}, 0,
+       good + " 1 f 19:00:00-19:54:00"},
+      {good_channels, {"ニュース 1 ーoooooー 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: " + days + "このままでは水曜から日曜に一覧に出ます。半角の -ooooo- で書きます: 「ーoooooー」"}, 0,
+       good + " 1 7c 19:00:00-19:54:00"},
+      {good_channels, {"ニュース 1 ooooo－－ 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:13: " + days + as_meant + "半角の -- で書きます: 「－－」"}, 0, as_typed},
+      {good_channels, {"ニュース 1 ooooo-ー 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:14: " + days + as_meant + "半角の - で書きます: 「ー」"}, 0, as_typed},
+      {good_channels, {"ニュース 1 ooooo・・ 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:13: " + days + as_meant + "半角の -- で書きます: 「・・」"}, 0, as_typed},
+      // Marks it knows besides: 〇 (what まる converts to first), ●, ◎, the weekdays' names.
+      {good_channels, {"ニュース 1 〇〇〇〇〇ーー 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: " + days + never + weekdays + "「〇〇〇〇〇ーー」"}, 0, good + " 1 0 19:00:00-19:54:00"},
+      {good_channels, {"ニュース 1 ●●●●●ーー 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: " + days + never + weekdays + "「●●●●●ーー」"}, 0, good + " 1 0 19:00:00-19:54:00"},
+      {good_channels, {"ニュース 1 ◎◎◎◎◎ーー 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: " + days + never + weekdays + "「◎◎◎◎◎ーー」"}, 0, good + " 1 0 19:00:00-19:54:00"},
+      {good_channels, {"ニュース 1 月火水木金－－ 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: " + days + never + weekdays + "「月火水木金－－」"}, 0, good + " 1 0 19:00:00-19:54:00"},
+      // A mark it does not know: seven characters, nine places.
+      {good_channels, {"ニュース 1 ooooo休休 19:00:00-19:54:00", ";END"},
+       {"kiro.prg:1:8: 警告: 曜日は月曜から日曜までの 7 文字で書きます。kiro は全角の 1 文字を 2 文字分と見るので、この曜日は 7 文字でも 9 文字分です。足りない曜日は放送なし、8 文字目から後は見ません: 「ooooo休休」",
+        "kiro.prg:1:13: 警告: 曜日は放送する日を小文字の o、しない日を - で書きます。この文字の日は放送なしになります: 「休」"},
+       0, as_typed},
       {good_channels, {"ニュース 1 ooooo-- 19:00:00-19:54:3０", ";END"},
-       {"kiro.prg:1:32: 警告: 時刻のすぐあとに全角の数字があります。kiro は時刻のあとを読まないので、この数字は時刻に入りません。半角の 0 で書きます: 「０」"}, 0},
-      {{"1　総合", ";END"}, good_programmes, {"kiro.chn:1:2: " + space_before_name}, 0},
+       {"kiro.prg:1:16: 警告: 時刻のすぐあとに全角の数字があります。kiro は時刻のあとを読まないので、この数字は時刻に入りません。半角の 19:00:00-19:54:30 で書きます: 「19:00:00-19:54:3０」"},
+       0, good + " 1 1f 19:00:00-19:54:03"},
+      {{"1　総合", ";END"}, good_programmes,
+       {"kiro.chn:1:2: 警告: チャンネル番号とチャンネル名の間の空白が全角です。kiro はこれを名前の一部と見て、名前の前に空白が出ます。半角の空白で書きます: 「　」"},
+       0, "1 　総合 | 1 1f 19:00:00-19:54:00"},
+      // 1０ Sports: channel 1 named ０, which the number given before hides.
+      {{"1 総合", "1０ Sports", ";END"}, good_programmes,
+       {"kiro.chn:2:1: 警告: このチャンネル番号は 1 行目にもあります。この行は使われません: 「1」",
+        "kiro.chn:2:1: 警告: チャンネル番号のすぐあとに全角の数字があります。kiro は半角の数字までを番号と読み、全角の数字から後を名前にします。半角の 10 で書きます: 「1０」"},
+       0, "1 総合, 1 ０ | 1 1f 19:00:00-19:54:00"},
       // Full-width forms where they belong are no mistake: a title, a name, a comment.
       {{"1 ＢＳ　プレミアム", "3 ＢＳ１", ";END"},
-       {"ニュース　７時 1 ooooo-- 19:00:00-19:54:00 再放送　１回目", ";END"}, {}, 0},
+       {"ニュース　７時 1 ooooo-- 19:00:00-19:54:00 再放送　１回目", ";END"}, {}, 0,
+       "1 ＢＳ　プレミアム, 3 ＢＳ１ | 1 1f 19:00:00-19:54:00"},
       // Not explained by full-width forms: the loader's error stays.
       {good_channels, {"ニュース　特集 1 ooooo-- 19:00-19:54", ";END"},
-       {"kiro.prg:1:19: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」"}, 1},
+       {"kiro.prg:1:19: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます: 「19:00-19:54」"}, 1,
+       good + " KIRO.DAT:1"},
       {{"４", ";END"}, good_programmes,
-       {"kiro.chn:1:1: エラー: チャンネル番号を数字で書きます: 「４」", undefined_note}, 1},
+       {"kiro.chn:1:1: エラー: チャンネル番号を数字で書きます: 「４」", undefined_note}, 1, "KIRO.CHN:1"},
   };
   for (const auto& c : cases) {
     // The same in either file encoding: a UTF-8 file is read as its Shift_JIS.
     for (const bool utf8 : {false, true}) {
-      const report r = utf8 ? check_files(utf8_file(c.chn), utf8_file(c.prg))
-                            : check_files(sjis_file(c.chn), sjis_file(c.prg));
+      const std::string chn = utf8 ? utf8_file(c.chn) : sjis_file(c.chn);
+      const std::string prg = utf8 ? utf8_file(c.prg) : sjis_file(c.prg);
+      const report r = check_files(chn, prg);
       SCOPED_TRACE((utf8 ? "UTF-8: " : "Shift_JIS: ") + (r.lines.empty() ? "" : r.lines.back()));
       EXPECT_EQ(diagnostics(r), c.expected);
       EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(kiro_reading(chn, prg), c.kiro_reads);
     }
+  }
+}
+
+TEST(Check, AFileSavedAsUtf16IsNamedWithHowToSaveItAgain) {
+  const std::string utf16 =
+      "エラー: ファイルが UTF-16（メモ帳の「Unicode」）で保存されているので、kiro は読めません。"
+      "メモ帳の「名前を付けて保存」で、文字コードを「ANSI」か「UTF-8」にして保存し直します";
+  // Notepad's "Unicode" (little-endian) and "Unicode big endian", each with its byte-order mark.
+  const auto utf16_file = [](std::string_view utf8, bool big_endian) {
+    std::u16string text;
+    for (std::string_view rest = utf8; !rest.empty();) {
+      char32_t code = 0;
+      rest.remove_prefix(utf8_char(rest, code));
+      text += static_cast<char16_t>(code);
+    }
+    std::string bytes = big_endian ? "\xfe\xff" : "\xff\xfe";
+    for (const char16_t unit : text) {
+      const char low = static_cast<char>(unit & 0xff), high = static_cast<char>(unit >> 8);
+      bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  for (const bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big endian" : "little endian");
+    const std::string chn = utf16_file("1 総合\r\n;END\r\n", big_endian);
+    const std::string prg = utf16_file("ニュース 1 ooooo-- 19:00:00-19:54:00\r\n;END\r\n", big_endian);
+    const report both = check_files(chn, prg);
+    EXPECT_EQ(diagnostics(both), (std::vector<std::string>{"kiro.chn: " + utf16, "kiro.prg: " + utf16}));
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(kiro_reading(chn, prg), "KIRO.CHN:1");
+    const report one = check_files(sjis_file(good_channels), prg);
+    EXPECT_EQ(diagnostics(one), std::vector<std::string>{"kiro.prg: " + utf16});
+    EXPECT_EQ(kiro_reading(sjis_file(good_channels), prg), "1 総合, 3 教育 | KIRO.DAT:1");
   }
 }
 

@@ -35,7 +35,6 @@ std::string calendar_of(std::initializer_list<std::string_view> lines,
   calendar_settings settings;
   settings.from_day = friday;
   settings.alarm_minutes = alarm;
-  settings.stamp = days_from_civil(2026, 12, 18) * 86400 + 10 * 3600 + 30 * 60;
   return calendar_text(channels_of({"1 総合", "3 教,育"}), programmes_of(lines), zone, settings);
 }
 
@@ -123,7 +122,16 @@ TEST(IcsEvents, EventsCarryTitleChannelZoneAndStamp) {
       calendar_of({"ニュース 1 ooooo-- 19:00:00-19:54:00", "映画 7 ----o-- 25:00:00-27:00:00"});
   EXPECT_EQ(joined(values_of(calendar, "SUMMARY")), "ニュース | 映画");
   EXPECT_EQ(joined(values_of(calendar, "LOCATION")), "総合 | Undefined");
-  EXPECT_EQ(joined(values_of(calendar, "DTSTAMP")), "20261218T103000Z | 20261218T103000Z");
+  // Stamped with the first day's midnight in Tokyo, and that day as the sequence.
+  EXPECT_EQ(joined(values_of(calendar, "DTSTAMP")), "20261217T150000Z | 20261217T150000Z");
+  EXPECT_EQ(joined(values_of(calendar, "LAST-MODIFIED")), "20261217T150000Z | 20261217T150000Z");
+  EXPECT_EQ(joined(values_of(calendar, "SEQUENCE")),
+            std::to_string(friday) + " | " + std::to_string(friday));
+  EXPECT_EQ(joined(values_of(calendar, "CATEGORIES")), "総合 | Undefined");
+  EXPECT_EQ(joined(values_of(calendar, "COLOR")), "darkorange | hotpink");
+  EXPECT_EQ(joined(values_of(calendar, "TRANSP")), "TRANSPARENT | TRANSPARENT");
+  EXPECT_EQ(joined(values_of(calendar, "NAME")), "kiro の時間割");
+  EXPECT_EQ(joined(values_of(calendar, "X-WR-CALNAME")), "kiro の時間割");
   EXPECT_EQ(joined(values_of(calendar, "PRODID")), "-//kiro//kiro-ics 0.13//JA");
   EXPECT_NE(calendar.find("\r\nDTSTART;TZID=Asia/Tokyo:20261218T190000\r\n"), std::string::npos);
   EXPECT_NE(calendar.find("BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\n"
@@ -145,7 +153,8 @@ TEST(IcsEvents, AnAlarmGoesOnEveryEvent) {
   EXPECT_EQ(joined(values_of(calendar, "TRIGGER")), "-PT5M | -PT5M");
   EXPECT_EQ(joined(values_of(calendar, "ACTION")), "DISPLAY | DISPLAY");
   EXPECT_EQ(joined(values_of(calendar, "DESCRIPTION")), "ニュース | 映画");
-  EXPECT_NE(calendar.find("LOCATION:教\\,育\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"),
+  EXPECT_NE(calendar.find("LOCATION:教\\,育\r\nCATEGORIES:教\\,育\r\n"), std::string::npos);
+  EXPECT_NE(calendar.find("LAST-MODIFIED:20261217T150000Z\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"),
             std::string::npos);
 }
 
@@ -240,6 +249,8 @@ TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
   EXPECT_EQ(
       text,
       "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0500\r\n"
+      "TZNAME:EST\r\nEND:STANDARD\r\n"
       "BEGIN:DAYLIGHT\r\nDTSTART:20250309T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
       "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nTZNAME:EDT\r\nEND:DAYLIGHT\r\n"
       "BEGIN:STANDARD\r\nDTSTART:20251102T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "e2e_support.h"
+#include "gzip_support.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +89,24 @@ std::string guide_of(const std::vector<planned>& week) {
            guide_time(p.day, p.end, p.channel) + "\" channel=\"ch" + std::to_string(p.channel) +
            ".example\"><title lang=\"ja\">" + p.title +
            "</title><desc lang=\"ja\">説明</desc></programme>\n";
+  return xml + "</tv>\n";
+}
+
+// The guide of one source: the channels of `week` in `numbers` (from 1), each
+// under an id of that source's own, so that a channel two sources share is
+// known by its name alone.
+std::string source_guide(const std::vector<planned>& week, const std::set<int>& numbers,
+                         const std::string& source) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
+  const auto id = [&](int c) { return source + std::to_string(c) + ".example"; };
+  for (const int c : numbers)
+    xml += " <channel id=\"" + id(c) + "\"><display-name>" + channel_names[c - 1] +
+           "</display-name></channel>\n";
+  for (const auto& p : week)
+    if (numbers.contains(p.channel))
+      xml += " <programme start=\"" + guide_time(p.day, p.start, p.channel) + "\" stop=\"" +
+             guide_time(p.day, p.end, p.channel) + "\" channel=\"" + id(p.channel) +
+             "\"><title lang=\"ja\">" + p.title + "</title></programme>\n";
   return xml + "</tv>\n";
 }
 
@@ -358,13 +377,136 @@ TEST(ImportEndToEnd, BadGuidesAndAFolderItCannotWriteChangeNothing) {
   }
 }
 
+TEST(ImportEndToEnd, SourcesAddUpAndKeepEachOthersLines) {
+  const std::vector<planned> week = plan_week(5);
+  // Two tuner servers: terrestrial and satellite, both with 総合.
+  const std::string terrestrial = source_guide(week, {1, 2}, "gr");
+  const std::string satellite = source_guide(week, {1, 3, 4}, "bs");
+  const std::string own_chn = sjis_file({"12 地元局", ";END", "メモ: 手で書いた行"});
+  const std::string own_prg = sjis_file({"祭り中継 12 -----o- 10:00:00-12:00:00", ";END"}) + "\x1a";
+  const auto setup_with = [&](bool own_lines) {
+    auto setup = std::make_unique<import_setup>();
+    setup->kiro.put("gr.xml", terrestrial);
+    setup->kiro.put("bs.xml.gz", gzip_member(satellite));
+    if (own_lines) {
+      setup->kiro.put("kiro.chn", own_chn);
+      setup->kiro.put("kiro.prg", own_prg);
+    }
+    return setup;
+  };
+  const auto import_source = [](const import_setup& setup, const std::string& source) {
+    const outcome imported = setup.import({"--from", "2026-12-14", "--source", source,
+                                           source == "gr" ? "gr.xml" : "bs.xml.gz", setup.kiro.folder()});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    return imported;
+  };
+  const auto pair_of = [](const import_setup& setup) {
+    return std::pair{read_bytes(setup.kiro.folder() + "/kiro.chn"),
+                     read_bytes(setup.kiro.folder() + "/kiro.prg")};
+  };
+
+  // In turn, then again the other way round: nothing moves.
+  const auto in_turn = setup_with(true);
+  import_source(*in_turn, "gr");
+  import_source(*in_turn, "bs");
+  const auto [chn, prg] = pair_of(*in_turn);
+  EXPECT_TRUE(chn.starts_with(sjis("12 地元局\r\n")));
+  EXPECT_TRUE(chn.ends_with(sjis(";END\r\nメモ: 手で書いた行\r\n"))) << chn;
+  EXPECT_TRUE(prg.starts_with(sjis("祭り中継 12 -----o- 10:00:00-12:00:00\r\n")));
+  EXPECT_TRUE(prg.ends_with(";END\r\n\x1a"));
+  // 総合 is one line, the first source's; each source marks its own.
+  EXPECT_NE(chn.find(sjis("1 総合 #kiro-import gr\r\n")), std::string::npos) << chn;
+  EXPECT_EQ(chn.find(sjis("総合 #kiro-import bs")), std::string::npos) << chn;
+  EXPECT_NE(chn.find(sjis("BS1 #kiro-import bs\r\n")), std::string::npos) << chn;
+  const outcome again = import_source(*in_turn, "bs");
+  EXPECT_NE(again.err.find(sjis("、そのまま残した印のない行 2、書きかえた印のある行 ")), std::string::npos)
+      << again.err;
+  EXPECT_NE(again.err.find(sjis("、そのまま残したほかの取りこみの行 ")), std::string::npos) << again.err;
+  import_source(*in_turn, "gr");
+  EXPECT_EQ(pair_of(*in_turn), std::pair(chn, prg));
+
+  // The other order keeps every line as well, and lists the same.
+  const auto other_order = setup_with(true);
+  import_source(*other_order, "bs");
+  import_source(*other_order, "gr");
+  const auto [chn2, prg2] = pair_of(*other_order);
+  EXPECT_TRUE(chn2.starts_with(sjis("12 地元局\r\n")));
+  EXPECT_TRUE(prg2.ends_with(";END\r\n\x1a"));
+  import_source(*other_order, "gr");
+  import_source(*other_order, "bs");
+  EXPECT_EQ(pair_of(*other_order), std::pair(chn2, prg2));
+
+  // Both guides in one run, and in turn into an empty folder: the week as the plan has it.
+  const auto one_run = setup_with(false);
+  const outcome both = one_run->import({"--from", "2026-12-14", "gr.xml", "bs.xml.gz", one_run->kiro.folder()});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_NE(both.err.find(sjis("チャンネル 4、読んだ番組 ")), std::string::npos) << both.err;
+  const auto empty_in_turn = setup_with(false);
+  import_source(*empty_in_turn, "gr");
+  import_source(*empty_in_turn, "bs");
+  for (int day = 0; day < 7; ++day)
+    for (const int now : times_of_day) {
+      SCOPED_TRACE(testing::Message() << "day " << day << " at " << now);
+      const std::string listed = kiro_at(one_run->kiro, day, now).out;
+      ASSERT_EQ(listed, expected_listing(week, day, now));
+      ASSERT_EQ(kiro_at(empty_in_turn->kiro, day, now).out, listed);
+      ASSERT_EQ(kiro_at(other_order->kiro, day, now).out, kiro_at(in_turn->kiro, day, now).out);
+    }
+  // Without --source, an import replaces the lines of the mark alone and keeps the sources'.
+  const outcome unnamed = in_turn->import({"--from", "2026-12-14", "--channel", "教育", "gr.xml",
+                                           in_turn->kiro.folder()});
+  ASSERT_EQ(unnamed.status, 0) << unnamed.err;
+  const auto [chn3, prg3] = pair_of(*in_turn);
+  EXPECT_NE(chn3.find(sjis("1 総合 #kiro-import gr\r\n")), std::string::npos) << chn3;
+  EXPECT_NE(chn3.find(sjis("2 教育 #kiro-import gr\r\n")), std::string::npos) << chn3;
+  EXPECT_EQ(chn3.find(sjis("教育 #kiro-import\r\n")), std::string::npos) << chn3;
+}
+
+TEST(ImportEndToEnd, TheSampleWeekAsShippedIsReplacedByTheFirstImport) {
+  const std::string week = std::string(KIRO_TEST_DATA) + "/import/week.xml";
+  const std::string sample_chn = read_bytes(KIRO_SAMPLE_DIR "/kiro.chn");
+  const std::string sample_prg = read_bytes(KIRO_SAMPLE_DIR "/kiro.prg");
+  import_setup empty;
+  ASSERT_EQ(empty.import({"--from", "2026-12-14", week, empty.kiro.folder()}).status, 0);
+
+  import_setup shipped;
+  shipped.kiro.put("kiro.chn", sample_chn);
+  shipped.kiro.put("kiro.prg", sample_prg);
+  const outcome first = shipped.import({"--from", "2026-12-14", week, shipped.kiro.folder()}, {"LC_ALL=C.UTF-8"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.err.find("注意: kiro.chn と kiro.prg は配布したままの例の 1 週間だったので、残さずに全部を書きなおしました"
+                           "（例は kiro.chn~ と kiro.prg~ に残しました）。\n"),
+            std::string::npos)
+      << first.err;
+  EXPECT_EQ(first.err.find("そのまま残した印のない行"), std::string::npos) << first.err;
+  for (const char* name : {"kiro.chn", "kiro.prg"})
+    EXPECT_EQ(read_bytes(shipped.kiro.folder() + "/" + name), read_bytes(empty.kiro.folder() + "/" + name)) << name;
+  EXPECT_EQ(read_bytes(shipped.kiro.folder() + "/kiro.chn~"), sample_chn);
+  EXPECT_EQ(read_bytes(shipped.kiro.folder() + "/kiro.prg~"), sample_prg);
+  // The next import is an ordinary one.
+  const outcome second = shipped.import({"--from", "2026-12-14", week, shipped.kiro.folder()}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(second.err.find("配布したまま"), std::string::npos) << second.err;
+
+  // One byte of the user's in it, and it is the user's timetable, kept as ever.
+  import_setup edited;
+  edited.kiro.put("kiro.chn", sample_chn);
+  ASSERT_TRUE(sample_prg.ends_with("\r\n;END\r\n"));
+  edited.kiro.put("kiro.prg", sample_prg.substr(0, sample_prg.size() - 6) +
+                                  sjis_file({"自分 1 ooooooo 05:00:00-05:10:00", ";END"}));
+  const outcome kept = edited.import({"--from", "2026-12-14", week, edited.kiro.folder()}, {"LC_ALL=C.UTF-8"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.err.find("配布したまま"), std::string::npos) << kept.err;
+  EXPECT_NE(kept.err.find("、そのまま残した印のない行 "), std::string::npos) << kept.err;
+  EXPECT_TRUE(read_bytes(edited.kiro.folder() + "/kiro.chn").starts_with(sample_chn.substr(0, 10)));
+}
+
 TEST(ImportEndToEnd, StatusTwoForAWrongCommandLine) {
   import_setup setup;
   const outcome result = setup.import({"--days", "x", "guide.xml"}, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err,
             "kiro-import: --days は 1 から 366 までの数です: 「x」\n"
-            "使い方: kiro-import [オプション] 番組表 [フォルダ]（詳しくは kiro-import --help）\n");
+            "使い方: kiro-import [オプション] 番組表... [フォルダ]（詳しくは kiro-import --help）\n");
   EXPECT_FALSE(fs::exists(setup.kiro.folder() + "/kiro.chn"));
 }
 

@@ -44,7 +44,11 @@ TEST(ImportRun, TheFixtureWeekGivesItsExactFiles) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_bytes(folder.prefix() + "kiro.chn"), read_bytes(data + "week.chn"));
     EXPECT_EQ(read_bytes(folder.prefix() + "kiro.prg"), read_bytes(data + "week.prg"));
-    EXPECT_NE(r.err.find("チャンネル 4、読んだ番組 18、残した番組 17、書いた行 6、〓にした文字 1\n"),
+    // The second time round, the first one's lines are the ones replaced.
+    EXPECT_NE(r.err.find(guide == data + "week.xml"
+                             ? "チャンネル 4、読んだ番組 18、残した番組 17、書いた行 6、〓にした文字 1\n"
+                             : "チャンネル 4、読んだ番組 18、残した番組 17、書いた行 6、〓にした文字 1、"
+                               "書きかえた印のある行 10\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find(folder.path() + "/ に kiro.chn と kiro.prg を書きました。"),
@@ -107,7 +111,7 @@ TEST(ImportRun, KeepsEveryLineWithoutTheMark) {
                   "天気 1 ooooooo 06:55:00-07:00:00 #kiro-import",
                   "ニュース 1 ooooo-- 19:00:00-19:54:00 #kiro-import",
                   "夜の番組 1 o------ 22:00:00-23:00:00 #kiro-import 再放送", ";END"}),
-       "、そのまま残した印のない行 3\n"},
+       "、そのまま残した印のない行 3、書きかえた印のある行 3\n"},
       {"what the user's lines already give is not written again",
        sjis_file({"1 総合", ";END"}),
        sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", "天気 1 o------ 06:55:00-07:00:00", ";END"}),
@@ -261,7 +265,8 @@ TEST(ImportRun, AGuideItCannotUseChangesNothing) {
 TEST(ImportRun, AFolderItCannotWriteChangesNothing) {
   temp_dir folder;
   folder.write("not-a-folder", "x");
-  const result r = import({"--from", "2026-12-14", data + "week.xml", folder.prefix() + "not-a-folder"});
+  // Ending as a folder's name does, the last argument is the folder.
+  const result r = import({"--from", "2026-12-14", data + "week.xml", folder.prefix() + "not-a-folder/"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("not-a-folder/: 書けません（フォルダではありません）。何も変えていません。\n"),
             std::string::npos)
@@ -302,7 +307,10 @@ TEST(ImportRun, AWrongCommandLineIsStatusTwo) {
       {{"--days", "0", "g"}, "--days は 1 から 366 までの数です: 「0」\n"},
       {{"--days", "367", "g"}, "--days は 1 から 366 までの数です: 「367」\n"},
       {{"--days=x", "g"}, "--days は 1 から 366 までの数です: 「x」\n"},
-      {{"g", "d", "extra"}, "kiro-import: 引数が多すぎます: 「extra」\n"},
+      {{"-", "g", "-"}, "kiro-import: 標準入力は一度しか読めません: 「-」\n"},
+      {{"--source", "地デジ", "g"}, "--source の名前は 32 文字までの英数字と - _ . です: 「地デジ」\n"},
+      {{"--source=", "g"}, "--source の名前は"},
+      {{"--source", "a b", "g"}, "--source の名前は"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -317,7 +325,7 @@ TEST(ImportRun, AWrongCommandLineIsStatusTwo) {
 TEST(ImportRun, HelpAndVersionGoToStandardOutput) {
   const result help = import({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("使い方: kiro-import [オプション] 番組表 [フォルダ]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("使い方: kiro-import [オプション] 番組表... [フォルダ]\n", 0), 0u);
   EXPECT_NE(help.out.find("--title"), std::string::npos);
   const result version = import({"x", "--version"});
   EXPECT_EQ(version.status, 0);

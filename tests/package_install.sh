@@ -3,7 +3,7 @@
 # link per program in ~/.local/bin, the examples copied beside the links), runs
 # every program there by its bare name, then purges the package and checks that
 # none of its files is left and the user's are untouched. It changes the machine,
-# so it runs only as root on Debian, and purges on the way out whatever happens.
+# so it runs only as root on Debian when asked, and purges on the way out whatever happens.
 #   tests/package_install.sh DEB BUILD_DIR VERSION PROGRAMS [FAKETIME_LIB]
 set -euo pipefail
 deb=$(realpath "$1") build=$2 version=$3 faketime_lib=${5:-}
@@ -25,6 +25,10 @@ skip() {
 [ -r /etc/debian_version ] && command -v apt-get >/dev/null ||
   skip "not a Debian system: the package is built and checked, not installed"
 [ "$(id -u)" = 0 ] || skip "not root: the package is built and checked, not installed"
+# Other suites on the same machine would find the installed programs on PATH
+# while it runs, so it waits to be asked: CI asks.
+[ "${CI:-}" = true ] || [ "${KIRO_TEST_INSTALL:-}" = 1 ] ||
+  skip "it installs into the system: CI=true or KIRO_TEST_INSTALL=1 runs it"
 if kiro_present; then
   skip "kiro is installed on this machine already; this test would remove it"
 fi

@@ -104,6 +104,18 @@ check_program() {
       expect_status "$out" 0 "kiro-ics --version"
       expect_text "$out.out" "kiro-ics $version" "kiro-ics --version"
       ;;
+    kiro-week)
+      # The timetable beside it as one page, UTF-8 whatever the terminal's set.
+      run_program "$out" "$@" --from 2026-12-18
+      expect_status "$out" 0 "kiro-week on the examples"
+      expect_text "$out.out" '<html lang="ja">' "kiro-week's page"
+      expect_text "$out.out" '<h2>12/18(金)</h2>' "kiro-week's page in UTF-8"
+      expect_text "$out.out" 'data-start="19:00:00" data-end="19:54:00"' "kiro-week's page"
+      [ ! -s "$out.err" ] || fail "kiro-week wrote to standard error: $(cat "$out.err")"
+      run_program "$out" "$@" --version
+      expect_status "$out" 0 "kiro-week --version"
+      expect_text "$out.out" "kiro-week $version" "kiro-week --version"
+      ;;
     *)
       fail "the package holds $name, which tests/package_programs.sh has no case for"
       ;;

@@ -59,8 +59,20 @@ cd "$work"
 for program in "${programs[@]}"; do
   check_program "$program" "$version" "$wine_run" "$unzipped/$program.exe"
 done
+# kiro-week.exe from the zip, given no folder, reads the sample beside itself and
+# writes the page the Linux build writes of it, byte for byte. (A week long past,
+# so that neither page has a line of now.)
+if [ -n "${KIRO_HOST_WEEK:-}" ] && [[ " ${programs[*]} " == *" kiro-week "* ]]; then
+  "$KIRO_HOST_WEEK" --from 2001-12-14 "$source/data" >"$work/week-linux.html" ||
+    fail "the Linux kiro-week failed on the sample"
+  "$wine_run" "$unzipped/kiro-week.exe" --from 2001-12-14 >"$work/week-windows.html" </dev/null ||
+    fail "kiro-week.exe from the zip failed on the sample"
+  cmp "$work/week-linux.html" "$work/week-windows.html" ||
+    fail "kiro-week.exe's page differs from the Linux build's"
+  echo "ok: kiro-week.exe writes the Linux build's page"
+fi
 # kiro-import.exe from the zip, given no folder, writes beside itself (no kiro.exe
-# is on PATH), keeping the sample pair as the ~ pair.
+# is on PATH), replacing the sample pair whole, which it keeps as the ~ pair.
 if [[ " ${programs[*]} " == *" kiro-import "* ]]; then
   cp "$source/tests/data/import/week.xml" "$work/guide.xml"
   TZ=JST-9 "$wine_run" "$unzipped/kiro-import.exe" --from 2026-12-14 guide.xml \
@@ -69,6 +81,10 @@ if [[ " ${programs[*]} " == *" kiro-import "* ]]; then
   cmp -s "$unzipped/kiro.prg~" "$source/data/kiro.prg" ||
     fail "kiro-import.exe did not keep the sample kiro.prg as kiro.prg~ beside itself"
   grep -qaF "$(sjis 'ニュース')" "$unzipped/kiro.prg" || fail "kiro-import.exe wrote no week beside itself"
+  cmp -s "$unzipped/kiro.prg" "$source/tests/data/import/week.prg" ||
+    fail "kiro-import.exe kept lines of the sample week in kiro.prg"
+  grep -qaF "$(sjis '配布したままの例の 1 週間だったので')" "$work/import.err" ||
+    fail "kiro-import.exe did not say it replaced the sample week: $(iconv -f CP932 -t UTF-8 "$work/import.err")"
   echo "ok: kiro-import.exe wrote beside itself"
 fi
 echo "ok: $zip"

@@ -67,6 +67,18 @@ void write_report(const std::string& file, const file_report& report, output_sin
     out.write(file + ": " + sjis_of(more_problems_line(errors_left, warnings_left)) + '\n');
 }
 
+// A list file as kiro-check reads it: as kiro does, but a file saved as
+// UTF-16 (Notepad's "Unicode", with its byte-order mark) is named as such
+// rather than every line of it reported.
+list_text checked_text(const std::string& path) {
+  list_text text = read_list_text(path);
+  if (text.text.starts_with("\xff\xfe") || text.text.starts_with("\xfe\xff")) {
+    text.text = {};
+    text.problems.items.push_back({problem_code::file_utf16, 0, 0, {}, 0, {}});
+  }
+  return text;
+}
+
 bool is_option(std::string_view argument) {
   return argument.size() > 1 && argument.front() == '-';
 }
@@ -86,7 +98,7 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
 
   // Read as kiro reads them: the same loaders, every error kept.
   before_reading(chn_name);
-  const list_text chn_text = read_list_text(folder + "kiro.chn");
+  const list_text chn_text = checked_text(folder + "kiro.chn");
   const auto channels = parse_channels(chn_text, report_mode::all_errors);
   const file_report chn = report_of(list_kind::channels, chn_text.text, channels.lines,
                                     channels.problems, channel_warnings(chn_text.text, channels));
@@ -94,7 +106,7 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
 
   const bool channels_loaded = !channels.problems.has_error();
   before_reading(prg_name);
-  const list_text prg_text = read_list_text(folder + "kiro.prg");
+  const list_text prg_text = checked_text(folder + "kiro.prg");
   const auto programmes = parse_programmes(prg_text, report_mode::all_errors);
   const file_report prg = report_of(
       list_kind::programmes, prg_text.text, programmes.lines, programmes.problems,

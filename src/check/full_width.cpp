@@ -29,6 +29,7 @@ std::size_t number_length(std::string_view text) {
 struct finding {
   problem_code code;
   std::size_t offset, length;
+  std::optional<list_problem::day_reading> days = std::nullopt;
 };
 
 // The bytes from the first to the last character of line[begin, end) that
@@ -61,7 +62,7 @@ ascii_text made_ascii(std::string_view line, std::size_t begin) {
   ascii_text made;
   for (std::size_t at = begin, length = 0; at < line.size(); at += length) {
     const unsigned code = sjis_char_at(line.substr(at), length);
-    const char ascii = length == 2 ? ascii_of_full_width(code) : '\0';
+    const char ascii = code >= 0x80 ? ascii_of_full_width(code) : '\0';
     for (std::size_t k = 0; k < (ascii != '\0' ? 1 : length); ++k) {
       made.text += ascii != '\0' ? ascii : line[at + k];
       made.from.push_back(at + k);
@@ -71,25 +72,88 @@ ascii_text made_ascii(std::string_view line, std::size_t begin) {
   return made;
 }
 
+// Spaces around a hyphen between two numbers taken out, as guides write
+// 19:00:00 ～ 19:54:00.
+void join_spaced_hyphens(ascii_text& made) {
+  std::string& text = made.text;
+  const auto is_gap = [](char c) { return c == ' ' || c == '\t'; };
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '-') continue;
+    std::size_t before = i, after = i + 1;
+    while (before > 0 && is_gap(text[before - 1])) --before;
+    while (after < text.size() && is_gap(text[after])) ++after;
+    if ((before == i && after == i + 1) || before == 0 || !is_digit(text[before - 1]) ||
+        after == text.size() || !is_digit(text[after]))
+      continue;
+    text.erase(i + 1, after - i - 1);
+    made.from.erase(made.from.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                    made.from.begin() + static_cast<std::ptrdiff_t>(after));
+    text.erase(before, i - before);
+    made.from.erase(made.from.begin() + static_cast<std::ptrdiff_t>(before),
+                    made.from.begin() + static_cast<std::ptrdiff_t>(i));
+    i = before;
+  }
+}
+
 const auto is_space = [](unsigned code) { return code == full_width_space; };
-const auto is_form = [](unsigned code) { return code >= 0x100 && ascii_of_full_width(code) != 0; };
+const auto is_form = [](unsigned code) { return code >= 0x80 && ascii_of_full_width(code) != 0; };
+// What has no place in the times: a form typed for ASCII, or a space.
+const auto is_off_in_times = [](unsigned code) {
+  return is_form(code) || code == ' ' || code == '\t';
+};
 const auto is_day_mark = [](unsigned code) { return day_mark_of_full_width(code) != 0; };
 
 void add(std::vector<finding>& findings, const std::optional<finding>& found) {
   if (found) findings.push_back(*found);
 }
 
-// The end marker typed in full width, wholly or in part.
-std::optional<finding> full_width_marker(std::string_view line) {
-  if (made_ascii(line, 0).text != ";END") return std::nullopt;
-  return span_of(problem_code::full_width_marker, line, 0, line.size(), is_form);
+// The end marker as a line that is not quite it: with spaces around it, in
+// lower case or full width, wholly or in part (;END　, ；ｅｎｄ).
+std::optional<finding> spoiled_marker(std::string_view line) {
+  std::string text = made_ascii(line, 0).text;
+  while (!text.empty() && is_ascii_space(text.back())) text.pop_back();
+  const std::size_t start = text.find_first_not_of(" \t\v\f\r");
+  if (start == std::string::npos) return std::nullopt;
+  text.erase(0, start);
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (text != ";END") return std::nullopt;
+  return finding{problem_code::marker_spoiled, 0, line.size()};
+}
+
+// A field the whole of which is found once any part of it is: a number or
+// times is quoted and typed again whole.
+std::optional<finding> whole(std::optional<finding> found, std::size_t begin, std::size_t end) {
+  if (found) *found = finding{found->code, begin, end - begin};
+  return found;
+}
+
+// What kiro makes of the days token line[token, end), whose marks (past any
+// 　 before them) start at `marks`: the weekdays it lists, and those meant.
+list_problem::day_reading reading_of_days(std::string_view line, std::size_t token,
+                                          std::size_t marks, std::size_t end) {
+  const auto weekdays = [](std::string_view days) {
+    return static_cast<unsigned char>(parse_day_mask(days) & 0x7f);
+  };
+  return {weekdays(line.substr(token, end - token)),
+          weekdays(half_width_of(line.substr(marks, end - marks), true))};
+}
+
+// The days' findings of a line with its reading: told once, on the last.
+void add_days(std::vector<finding>& findings, std::optional<finding> space,
+              std::optional<finding> marks, list_problem::day_reading reading) {
+  if (marks) marks->days = reading;
+  else if (space) space->days = reading;
+  add(findings, space);
+  add(findings, marks);
 }
 
 // A programme line the loader rejected: the first place after the title's
 // start where a separator (ASCII white space, or 　) lets the rest read, with
 // its full-width forms made ASCII.
 std::vector<finding> rejected_programme_line(std::string_view line) {
-  if (const auto marker = full_width_marker(line)) return {*marker};
+  if (const auto marker = spoiled_marker(line)) return {*marker};
   field_scanner strict(line);
   strict.space();
   const std::size_t title_start = strict.offset();
@@ -101,8 +165,11 @@ std::vector<finding> rejected_programme_line(std::string_view line) {
     if (sjis_char_at(line.substr(at), length) == full_width_space && at != title_start)
       separators.push_back(at);
   if (title_end < line.size()) separators.push_back(title_end);
-  for (const std::size_t at : separators) {
-    const ascii_text rest = made_ascii(line, at);
+  for (std::size_t tried = 0; tried < 2 * separators.size(); ++tried) {
+    const std::size_t at = separators[tried / 2];
+    ascii_text rest = made_ascii(line, at);
+    // First as typed, then with the times' hyphen joined to them.
+    if (tried % 2 == 1) join_spaced_hyphens(rest);
     const std::string candidate = "x" + rest.text;
     programme_entry entry;
     programme_layout layout;
@@ -118,13 +185,19 @@ std::vector<finding> rejected_programme_line(std::string_view line) {
         back(layout.times[5] + number_length(std::string_view(candidate).substr(layout.times[5])));
     std::vector<finding> findings;
     add(findings, span_of(problem_code::full_width_space_after_title, line, at, channel, is_space));
-    add(findings, span_of(problem_code::full_width_number, line, channel, channel_end, is_form));
-    add(findings,
-        span_of(problem_code::full_width_space_before_days, line, channel_end, days, is_space));
-    add(findings, span_of(problem_code::full_width_days, line, days, days_end, is_day_mark, true));
+    add(findings, whole(span_of(problem_code::full_width_number, line, channel, channel_end, is_form),
+                        channel, channel_end));
+    std::size_t token = channel_end;
+    while (token < days && is_ascii_space(line[token])) ++token;
+    add_days(findings,
+             span_of(problem_code::full_width_space_before_days, line, channel_end, days, is_space),
+             span_of(problem_code::full_width_days, line, days, days_end, is_day_mark, true),
+             reading_of_days(line, token, days, days_end));
     add(findings,
         span_of(problem_code::full_width_space_before_times, line, days_end, times, is_space));
-    add(findings, span_of(problem_code::full_width_time, line, times, times_end, is_form));
+    add(findings, whole(span_of(problem_code::full_width_time, line, times, times_end,
+                                is_off_in_times),
+                        times, times_end));
     return findings;
   }
   return {};
@@ -133,7 +206,7 @@ std::vector<finding> rejected_programme_line(std::string_view line) {
 // A channel line the loader rejected: its number read with its full-width
 // forms made ASCII.
 std::vector<finding> rejected_channel_line(std::string_view line) {
-  if (const auto marker = full_width_marker(line)) return {*marker};
+  if (const auto marker = spoiled_marker(line)) return {*marker};
   field_scanner strict(line);
   strict.space();
   const ascii_text rest = made_ascii(line, strict.offset());
@@ -144,7 +217,9 @@ std::vector<finding> rejected_channel_line(std::string_view line) {
   const std::size_t number_end =
       rest.from[layout.number + number_length(std::string_view(rest.text).substr(layout.number))];
   std::vector<finding> findings;
-  add(findings, span_of(problem_code::full_width_number, line, number, number_end, is_form));
+  add(findings, span_of(problem_code::full_width_space_at_start, line, 0, number, is_space));
+  add(findings, whole(span_of(problem_code::full_width_number, line, number, number_end, is_form),
+                      number, number_end));
   add(findings, span_of(problem_code::full_width_space_before_name, line, number_end,
                         rest.from[layout.name], is_space));
   return findings;
@@ -168,14 +243,17 @@ std::vector<finding> loaded_programme_line(std::string_view line) {
   std::vector<finding> findings;
   const std::size_t days_end = at.days + at.days_length;
   const auto space = run_from(problem_code::full_width_space_before_days, line, at.days, is_space);
-  add(findings, space);
-  add(findings, span_of(problem_code::full_width_days, line, space ? space->offset + space->length : at.days,
-                        days_end, is_day_mark, true));
+  const std::size_t marks = space ? space->offset + space->length : at.days;
+  add_days(findings, space,
+           span_of(problem_code::full_width_days, line, marks, days_end, is_day_mark, true),
+           reading_of_days(line, at.days, marks, days_end));
   // A second of one digit and a full-width one after it: 19:54:3０ lists as 19:54:03.
   const std::size_t times_end = at.times[5] + number_length(line.substr(at.times[5]));
-  if (times_end == at.times[5] + 1)
-    add(findings,
-        run_from(problem_code::full_width_after_times, line, times_end, is_full_width_digit));
+  if (times_end == at.times[5] + 1) {
+    const auto after = run_from(problem_code::full_width_after_times, line, times_end,
+                                is_full_width_digit);
+    if (after) add(findings, whole(after, at.times[0], after->offset + after->length));
+  }
   return findings;
 }
 
@@ -185,6 +263,13 @@ std::vector<finding> loaded_channel_line(std::string_view line) {
   if (parse_channel_line(line, entry, &at)) return {};
   std::vector<finding> findings;
   add(findings, run_from(problem_code::full_width_space_before_name, line, at.name, is_space));
+  // 1０ Sports: channel 1, named ０.
+  const std::size_t number_end = at.number + number_length(line.substr(at.number));
+  if (at.name == number_end) {
+    const auto after = run_from(problem_code::full_width_after_number, line, number_end,
+                                is_full_width_digit);
+    if (after) add(findings, whole(after, at.number, after->offset + after->length));
+  }
   return findings;
 }
 
@@ -204,7 +289,7 @@ void explain_full_width(list_kind kind, std::string_view text,
         problem.code != problem_code::too_many_records)
       rejected.insert(problem.line);
   std::vector<list_problem> more_errors, more_warnings;
-  std::unordered_set<std::size_t> explained, days_explained;
+  std::unordered_set<std::size_t> explained, days_explained, name_explained;
   std::size_t next_loaded = 0;
   for_each_record(text, [&](std::size_t number, std::string_view line) {
     const bool loaded = next_loaded < loaded_lines.size() && loaded_lines[next_loaded] == number;
@@ -225,8 +310,11 @@ void explain_full_width(list_kind kind, std::string_view text,
       if (f.code == problem_code::full_width_days ||
           f.code == problem_code::full_width_space_before_days)
         days_explained.insert(number);
+    for (const finding& f : findings)
+      if (f.code == problem_code::full_width_after_number) name_explained.insert(number);
     for (const finding& f : findings) {
       list_problem problem = problem_at(f.code, number, line, f.offset, f.length);
+      problem.days = f.days;
       (level_of(f.code) == problem_level::error ? more_errors : more_warnings).push_back(problem);
     }
     return true;
@@ -235,7 +323,8 @@ void explain_full_width(list_kind kind, std::string_view text,
     return explained.contains(p.line) && level_of(p.code) == problem_level::error;
   });
   std::erase_if(warnings, [&](const list_problem& p) {
-    return days_explained.contains(p.line) && is_days_warning(p.code);
+    return (days_explained.contains(p.line) && is_days_warning(p.code)) ||
+           (name_explained.contains(p.line) && p.code == problem_code::name_has_more_words);
   });
   errors.insert(errors.end(), more_errors.begin(), more_errors.end());
   warnings.insert(warnings.end(), more_warnings.begin(), more_warnings.end());

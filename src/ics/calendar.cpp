@@ -2,27 +2,21 @@
 #include "ics/calendar.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
 #include "kiro_version.h"
-#include "listing/day_list.h"
+#include "ics/messages.h"
+#include "listing/airing.h"
 #include "platform/encoding.h"
 
 namespace {
-
-constexpr std::int64_t day_seconds = 86400;
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
-
-// 0 Monday ... 6 Sunday; 1970-01-01 was a Thursday.
-int weekday_of(std::int64_t day) { return static_cast<int>(floor_mod(day + 3, 7)); }
 
 constexpr const char* weekday_codes[7] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 
@@ -66,6 +60,44 @@ std::uint64_t fnv1a(std::string_view bytes) {
   return hash;
 }
 
+// "YYYYMMDDTHHMMSS" of seconds counted on a calendar from 1970-01-01 00:00:00.
+std::string text_of(std::int64_t seconds) {
+  return date_time(floor_div(seconds, day_seconds),
+                   static_cast<int>(floor_mod(seconds, day_seconds)));
+}
+
+// The offset in force at `at`.
+int offset_at(const local_zone& zone, std::int64_t at) {
+  const auto after =
+      std::upper_bound(zone.changes.begin(), zone.changes.end(), at,
+                       [](std::int64_t t, const zone_change& change) { return t < change.at; });
+  return after == zone.changes.begin() ? zone.at_start.offset : std::prev(after)->after.offset;
+}
+
+// The local time of an instant, in seconds on the local calendar.
+std::int64_t local_of(const local_zone& zone, std::int64_t at) {
+  return at + offset_at(zone, at);
+}
+
+// The instant of a local time. Of a time the clock shows twice, when it is
+// turned back, the first, as calendars read it. A time the clock skips, when it
+// is turned forward, is read as calendars read it, with the offset before the
+// change (`as_calendars`), or else as the moment the clock passes it, the change
+// itself, which is when a programme of that time is on the air from.
+std::int64_t instant_of(const local_zone& zone, std::int64_t local, bool as_calendars) {
+  const std::vector<zone_change>& changes = zone.changes;
+  // An offset is less than a day: no change two days before the time matters.
+  std::size_t j = static_cast<std::size_t>(
+      std::lower_bound(changes.begin(), changes.end(), local - 2 * day_seconds,
+                       [](const zone_change& change, std::int64_t t) { return change.at < t; }) -
+      changes.begin());
+  for (;; ++j) {
+    const std::int64_t at = local - (j == 0 ? zone.at_start.offset : changes[j - 1].after.offset);
+    if (j == changes.size() || at < changes[j].at) return at;
+    if (local - changes[j].after.offset < changes[j].at) return as_calendars ? at : changes[j].at;
+  }
+}
+
 // One change of the zone as a local date and time in the offset before it.
 struct onset {
   std::int64_t day;
@@ -83,16 +115,52 @@ int days_in_month(int year, int month) {
       first);
 }
 
-// The BYDAY values a yearly rule could give this onset: its weekday's place in
-// the month ("2SU"), while it is among the first four, and "-1SU" when it is the
-// month's last.
-std::vector<std::string> yearly_rule_days(const onset& at) {
-  const civil_date date = civil_from_days(at.day);
-  const std::string code = weekday_codes[weekday_of(at.day)];
-  std::vector<std::string> days;
-  if (date.day <= 28) days.push_back(std::to_string((date.day - 1) / 7 + 1) + code);
-  if (date.day + 7 > days_in_month(date.year, date.month)) days.push_back("-1" + code);
-  return days;
+// Seven days of a month that a yearly change falls within: from the `first`-th
+// day on, or with `from_end`, the seven that end `first` - 1 days before the
+// month's last (1: the last seven).
+struct month_week {
+  bool from_end = false;
+  int first = 1;
+  int first_day(int year, int month) const {
+    return from_end ? days_in_month(year, month) - first - 5 : first;
+  }
+  bool holds(int year, int month, int day) const {
+    const int from = first_day(year, month);
+    return from >= 1 && from + 6 <= days_in_month(year, month) && day >= from && day <= from + 6;
+  }
+  // The BYDAY (and BYMONTHDAY) of a rule on this weekday within these days.
+  std::string rule(const char* weekday) const {
+    if (!from_end && first % 7 == 1) return "BYDAY=" + std::to_string(first / 7 + 1) + weekday;
+    if (from_end && first == 1) return std::string("BYDAY=-1") + weekday;
+    std::string days;
+    for (int i = 0; i < 7; ++i)
+      days += (i ? "," : "") + std::to_string(from_end ? -(first + 6) + i : first + i);
+    return "BYMONTHDAY=" + days + ";BYDAY=" + weekday;
+  }
+};
+
+// The week of the month a yearly change falls within in every year of
+// `onsets` (one each, in consecutive years, of one month), on one weekday and
+// at one time; nothing when there is none. Of several, the usual kinds of rule
+// come first: the n-th weekday, the last, and those a day off either (a change
+// at 24:00 or the evening before); then any other.
+std::optional<month_week> yearly_week(const std::vector<onset>& onsets) {
+  const int weekday = weekday_of(onsets.front().day);
+  for (const onset& at : onsets)
+    if (at.second != onsets.front().second || weekday_of(at.day) != weekday) return std::nullopt;
+  std::vector<month_week> kinds = {{false, 1}, {false, 8},  {false, 15}, {false, 22},
+                                   {true, 1},  {false, 2},  {false, 9},  {false, 16},
+                                   {false, 23}, {false, 7}, {false, 14}, {false, 21}, {true, 2}};
+  for (int first = 1; first <= 25; ++first) kinds.push_back({false, first});
+  for (int first = 1; first <= 25; ++first) kinds.push_back({true, first});
+  for (const month_week& kind : kinds) {
+    const bool fits = std::all_of(onsets.begin(), onsets.end(), [&](const onset& at) {
+      const civil_date date = civil_from_days(at.day);
+      return kind.holds(date.year, date.month, date.day);
+    });
+    if (fits) return kind;
+  }
+  return std::nullopt;
 }
 
 std::string observance(const zone_state& before, const zone_state& after, const std::string& start,
@@ -107,78 +175,186 @@ std::string observance(const zone_state& before, const zone_state& after, const 
   return text + folded_line(std::string("END:") + kind);
 }
 
-// An airing that a change of the zone falls within: its start by the clock
-// (seconds since 1970), and how far the change moves the clock.
-struct crossing {
-  std::int64_t start;
-  int offset_change;
+// The wall-clock length of an airing, in seconds.
+std::int64_t length_of(const airing& a) {
+  return (a.end_day - a.start_day) * day_seconds + a.end_second - a.start_second;
+}
+
+// An airing whose times by the clock are not the ones a calendar gives it.
+struct own_airing {
+  std::int64_t local;       // its start as the weekly rule gives it, on the local calendar
+  std::int64_t start, end;  // by the clock, seconds since 1970 UTC; equal when it is skipped
 };
 
-// The airings from the first on that a change the zone has within the span read
-// falls within, in order.
-std::vector<crossing> airings_across_changes(const airing& a, const local_zone& zone) {
-  const std::int64_t length =
-      (a.end_day - a.start_day) * day_seconds + a.end_second - a.start_second;
-  std::vector<crossing> found;
+// The airings from `a`'s first on, starting before `airings_to` (local), that a
+// change of the zone moves off the weekly event's times: calendars give each
+// the weekly event's start, read as they read local times, and its length in
+// elapsed time. In order, each once.
+std::vector<own_airing> airings_off_the_rule(const airing& a, const local_zone& zone,
+                                             std::int64_t airings_to) {
+  const std::int64_t length = length_of(a);
+  std::vector<std::int64_t> days;
   for (const zone_change& change : zone.changes) {
-    // The clock in the offset before the change, and after it.
-    const auto utc_of = [&](std::int64_t local) {
-      const std::int64_t before = local - change.before.offset;
-      return before < change.at ? before : local - change.after.offset;
-    };
-    const std::int64_t change_day = floor_div(change.at + change.before.offset, day_seconds);
-    for (std::int64_t day = change_day - length / day_seconds - 1; day <= change_day; ++day) {
-      if (day < a.start_day || !(a.weekdays & (1u << weekday_of(day)))) continue;
-      const std::int64_t start = day * day_seconds + a.start_second;
-      if (utc_of(start) < change.at && utc_of(start + length) > change.at)
-        found.push_back({start, change.after.offset - change.before.offset});
-    }
+    // The airings that are on the air within two days of the change.
+    const std::int64_t local = change.at + change.before.offset;
+    const std::int64_t first = floor_div(local - length - a.start_second, day_seconds) - 2;
+    const std::int64_t last = floor_div(local - a.start_second, day_seconds) + 2;
+    for (std::int64_t day = std::max(first, a.start_day); day <= last; ++day)
+      if ((a.weekdays & (1u << weekday_of(day))) && day * day_seconds + a.start_second < airings_to)
+        days.push_back(day);
+  }
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  std::vector<own_airing> found;
+  for (const std::int64_t day : days) {
+    const std::int64_t local = day * day_seconds + a.start_second;
+    const std::int64_t calendars = instant_of(zone, local, true);
+    const std::int64_t start = instant_of(zone, local, false);
+    const std::int64_t end = instant_of(zone, local + length, false);
+    if (start != calendars || end != calendars + length) found.push_back({local, start, end});
   }
   return found;
 }
 
-}  // namespace
+// A length in elapsed time as DURATION gives it: "PT1H30M".
+std::string duration_text(std::int64_t seconds) {
+  std::string text = "PT";
+  if (seconds >= 3600) text += std::to_string(seconds / 3600) + "H";
+  if (seconds % 3600 >= 60) text += std::to_string(seconds % 3600 / 60) + "M";
+  if (seconds % 60 != 0 || seconds == 0) text += std::to_string(seconds % 60) + "S";
+  return text;
+}
 
-bool ever_listed(const programme_entry& programme) {
-  // The core's own choice, on each weekday in turn; a current-day entry is
-  // hidden once it has ended, so one that ends by 00:00:00 never shows.
-  programme_table one;
-  one.entries.push_back(programme);
-  for (int weekday = 0; weekday < 7; ++weekday) {
-    std::tm day{};
-    day.tm_wday = weekday;
-    const day_list list = build_day_list(one, [&] { return day; });
-    for (const std::uint64_t word : list.order) {
-      if (word & day_airs_tonight) return true;
-      if ((word & day_airs_today) &&
-          seconds_of_day(programme.end_hour, programme.end_minute, programme.end_second) > 0)
-        return true;
+// RFC 7986 colours (CSS names), one a channel number, told apart at a glance.
+constexpr const char* channel_colours[12] = {
+    "steelblue", "darkorange", "seagreen",  "crimson",   "mediumpurple", "goldenrod",
+    "teal",      "hotpink",    "olivedrab", "slateblue", "chocolate",    "dodgerblue"};
+
+// The events of the file a calendar replaces, when kiro-ics wrote it.
+struct earlier_event {
+  std::string_view text;  // BEGIN:VEVENT to END:VEVENT, as written
+  bool cancelled = false;
+  long sequence = 0;
+  std::string_view last_modified;
+};
+struct earlier_export {
+  std::string tzid;
+  std::vector<std::string> uids;  // in file order, each once
+  std::map<std::string, std::vector<earlier_event>> events;
+};
+
+earlier_export read_earlier(std::string_view text) {
+  earlier_export found;
+  if (text.find("\r\nPRODID:-//kiro//kiro-ics ") == std::string_view::npos) return found;
+  const char* event_start = nullptr;
+  earlier_event event;
+  std::string uid;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    end = end == std::string_view::npos ? text.size() : end + 2;
+    const std::string_view line = text.substr(at, end - at);
+    const auto value = [&](std::string_view name) {
+      return line.substr(name.size(), line.size() - name.size() - (line.ends_with("\r\n") ? 2 : 0));
+    };
+    if (line.starts_with("BEGIN:VEVENT")) {
+      event_start = line.data();
+      event = {};
+      uid.clear();
+    } else if (line.starts_with("TZID:") && event_start == nullptr) {
+      found.tzid = value("TZID:");
+    } else if (event_start != nullptr && line.starts_with("UID:")) {
+      uid = value("UID:");
+    } else if (event_start != nullptr && line.starts_with("SEQUENCE:")) {
+      event.sequence = std::atol(std::string(value("SEQUENCE:")).c_str());
+    } else if (event_start != nullptr && line.starts_with("STATUS:")) {
+      event.cancelled = value("STATUS:") == "CANCELLED";
+    } else if (event_start != nullptr && line.starts_with("LAST-MODIFIED:")) {
+      event.last_modified = value("LAST-MODIFIED:");
+    } else if (event_start != nullptr && line.starts_with("END:VEVENT")) {
+      event.text = std::string_view(event_start, static_cast<std::size_t>(line.data() + line.size() - event_start));
+      event_start = nullptr;
+      if (uid.ends_with("@kiro")) {
+        std::vector<earlier_event>& events = found.events[uid];
+        if (events.empty()) found.uids.push_back(uid);
+        events.push_back(event);
+      }
+    }
+    at = end;
+  }
+  return found;
+}
+
+// An event without the lines that say when and how often it was revised.
+std::string without_stamps(std::string_view text) {
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    end = end == std::string_view::npos ? text.size() : end + 2;
+    const std::string_view line = text.substr(at, end - at);
+    if (!line.starts_with("DTSTAMP:") && !line.starts_with("SEQUENCE:") &&
+        !line.starts_with("LAST-MODIFIED:"))
+      kept += line;
+    at = end;
+  }
+  return kept;
+}
+
+// An event of an earlier export written again as cancelled, in the zone of this
+// one, without its alarm.
+std::string cancelled_event(std::string_view text, long sequence, const std::string& stamp,
+                            const std::string& old_tzid, const std::string& tzid) {
+  std::vector<std::string> lines;  // unfolded
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view physical = text.substr(at, end - at);
+    if (physical.starts_with(" ") && !lines.empty())
+      lines.back() += physical.substr(1);
+    else
+      lines.emplace_back(physical);
+    at = end + 2;
+  }
+  std::string out;
+  bool in_alarm = false;
+  for (std::string& line : lines) {
+    if (line == "BEGIN:VALARM") in_alarm = true;
+    if (in_alarm) {
+      in_alarm = line != "END:VALARM";
+      continue;
+    }
+    if (line.starts_with("DTSTAMP:") || line.starts_with("SEQUENCE:") ||
+        line.starts_with("LAST-MODIFIED:") || line.starts_with("STATUS:"))
+      continue;
+    if (line == "END:VEVENT")
+      out += folded_line("STATUS:CANCELLED") + folded_line("SEQUENCE:" + std::to_string(sequence)) +
+             folded_line("LAST-MODIFIED:" + stamp);
+    if (const std::size_t zone = line.find(";TZID=" + old_tzid + ":");
+        !old_tzid.empty() && zone != std::string::npos && zone < line.find(':'))
+      line.replace(zone + 6, old_tzid.size(), tzid);
+    out += folded_line(line);
+    if (line.starts_with("UID:")) out += folded_line("DTSTAMP:" + stamp);
+  }
+  return out;
+}
+
+// Seconds since 1970 UTC of "YYYYMMDDTHHMMSSZ", or nothing.
+std::optional<std::int64_t> utc_time_of(std::string_view text) {
+  if (text.size() != 16 || text[8] != 'T' || text[15] != 'Z') return std::nullopt;
+  int fields[6] = {};
+  const int widths[6] = {4, 2, 2, 2, 2, 2};
+  std::size_t at = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (i == 3) ++at;  // the T
+    for (int k = 0; k < widths[i]; ++k, ++at) {
+      if (text[at] < '0' || text[at] > '9') return std::nullopt;
+      fields[i] = fields[i] * 10 + (text[at] - '0');
     }
   }
-  return false;
+  return days_from_civil(fields[0], fields[1], fields[2]) * day_seconds + fields[3] * 3600 +
+         fields[4] * 60 + fields[5];
 }
 
-airing airing_of(const programme_entry& p, std::int64_t from_day) {
-  const std::int64_t start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
-  std::int64_t end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
-  if (end <= start) end += ((start - end) / day_seconds + 1) * day_seconds;
-  const std::int64_t moved = floor_div(start, day_seconds);
-  airing a;
-  for (int bit = 0; bit < 7; ++bit)
-    if (p.days & (1u << bit))
-      a.weekdays |= static_cast<std::uint8_t>(1u << floor_mod(bit + moved, 7));
-  a.start_day = from_day;
-  for (int i = 0; i < 7; ++i)
-    if (a.weekdays & (1u << weekday_of(from_day + i))) {
-      a.start_day = from_day + i;
-      break;
-    }
-  a.start_second = static_cast<int>(start - moved * day_seconds);
-  const std::int64_t end_moved = floor_div(end, day_seconds);
-  a.end_day = a.start_day + end_moved - moved;
-  a.end_second = static_cast<int>(end - end_moved * day_seconds);
-  return a;
-}
+}  // namespace
 
 std::string escaped_text(std::string_view utf8) {
   std::string out;
@@ -212,58 +388,72 @@ std::string folded_line(std::string_view line) {
   return out.append(line).append("\r\n");
 }
 
+std::string event_uid(std::string_view title, const programme_entry& programme, int copy) {
+  programme_entry airing_days = programme;
+  airing_days.days &= 0x7f;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(fnv1a(programme_key(title, airing_days))));
+  return std::string(hash) + (copy > 1 ? "-" + std::to_string(copy) : "") + "@kiro";
+}
+
+zone_span calendar_zone_span(const programme_table& programmes, std::int64_t from_day) {
+  const int year = civil_from_days(from_day).year;
+  zone_span span;
+  span.from = days_from_civil(year - 1, 1, 1) * day_seconds;
+  span.airings_to = days_from_civil(year + 4, 1, 1) * day_seconds;
+  std::int64_t longest = 0;
+  for (const programme_entry& p : programmes.entries)
+    longest = std::max(longest, length_of(airing_of(p, from_day)));
+  span.to = span.airings_to + longest + 2 * day_seconds;
+  return span;
+}
+
 std::string time_zone_component(const local_zone& zone, std::string& tzid) {
   tzid = tzid_of(zone);
   std::string text = folded_line("BEGIN:VTIMEZONE") + folded_line("TZID:" + tzid);
-  if (zone.changes.empty()) {
-    return text + observance(zone.at_start, zone.at_start, "19700101T000000", "") +
-           folded_line("END:VTIMEZONE");
-  }
-  // Changes of the same kind (the same offsets, the same month) that come once
-  // a year, by the same weekday of the month at the same time, are one
-  // observance with a yearly rule; any other change is an observance of its own.
-  std::map<std::tuple<int, int, bool, std::string, int>, std::vector<std::size_t>> kinds;
+  // The state at the start holds from the start, or from 1970 when the span
+  // starts later: no event comes before the span.
+  const std::int64_t held_from = zone.span_from < 0 ? zone.span_from + zone.at_start.offset : 0;
+  text += observance(zone.at_start, zone.at_start, text_of(held_from), "");
+  // Changes of the same kind (the same offsets, the same month and time) that
+  // come once a year are one observance with a yearly rule, when one is true
+  // of every year; any other change is an observance of its own.
+  std::map<std::tuple<int, int, bool, std::string, int, int>, std::vector<std::size_t>> kinds;
   for (std::size_t i = 0; i < zone.changes.size(); ++i) {
     const zone_change& change = zone.changes[i];
-    const int month = civil_from_days(onset_of(change).day).month;
+    const onset at = onset_of(change);
     kinds[{change.before.offset, change.after.offset, change.after.daylight,
-           change.after.abbreviation, month}]
+           change.after.abbreviation, civil_from_days(at.day).month, at.second}]
         .push_back(i);
   }
   std::vector<std::string> rule_of(zone.changes.size());
   std::vector<bool> in_rule(zone.changes.size(), false);
   for (const auto& [kind, members] : kinds) {
     if (members.size() < 3) continue;
-    const onset first = onset_of(zone.changes[members.front()]);
-    std::vector<std::string> common = yearly_rule_days(first);
-    int year = civil_from_days(first.day).year;
+    std::vector<onset> onsets;
+    for (const std::size_t member : members) onsets.push_back(onset_of(zone.changes[member]));
     bool yearly = true;
-    for (std::size_t k = 1; k < members.size() && yearly; ++k) {
-      const onset at = onset_of(zone.changes[members[k]]);
-      yearly = at.second == first.second && civil_from_days(at.day).year == ++year;
-      const std::vector<std::string> days = yearly_rule_days(at);
-      std::erase_if(common, [&](const std::string& d) {
-        return std::find(days.begin(), days.end(), d) == days.end();
-      });
-    }
-    if (!yearly || common.empty()) continue;
-    rule_of[members.front()] =
-        "FREQ=YEARLY;BYMONTH=" + std::to_string(civil_from_days(first.day).month) +
-        ";BYDAY=" + common.front();
-    // A rule that stops before the span read ends has been given up.
-    const std::int64_t last_day_read = floor_div(zone.span_to - 1, day_seconds);
-    if (year < civil_from_days(last_day_read).year) {
-      const std::int64_t last = zone.changes[members.back()].at;
-      rule_of[members.front()] +=
-          ";UNTIL=" +
-          date_time(floor_div(last, day_seconds), static_cast<int>(floor_mod(last, day_seconds))) +
-          "Z";
-    }
+    for (std::size_t k = 1; k < onsets.size(); ++k)
+      yearly = yearly && civil_from_days(onsets[k].day).year ==
+                             civil_from_days(onsets[k - 1].day).year + 1;
+    const std::optional<month_week> week = yearly ? yearly_week(onsets) : std::nullopt;
+    if (!week) continue;
+    const civil_date first = civil_from_days(onsets.front().day);
+    std::string& rule = rule_of[members.front()];
+    rule = "FREQ=YEARLY;BYMONTH=" + std::to_string(first.month) + ";" +
+           week->rule(weekday_codes[weekday_of(onsets.front().day)]);
+    // A rule whose next change would have come within the span read has been
+    // given up.
+    const civil_date last = civil_from_days(onsets.back().day);
+    const int weekday = weekday_of(onsets.back().day);
+    std::int64_t next_day = days_from_civil(last.year + 1, last.month, week->first_day(last.year + 1, last.month));
+    while (weekday_of(next_day) != weekday) ++next_day;
+    const zone_change& final_change = zone.changes[members.back()];
+    if (next_day * day_seconds + onsets.back().second - final_change.before.offset < zone.span_to)
+      rule += ";UNTIL=" + text_of(final_change.at) + "Z";
     for (const std::size_t member : members) in_rule[member] = true;
   }
-  // Before the first change, the state at the start holds; a yearly rule from
-  // the year before the events covers them already.
-  if (!in_rule.front()) text += observance(zone.at_start, zone.at_start, "19700101T000000", "");
   for (std::size_t i = 0; i < zone.changes.size(); ++i) {
     if (in_rule[i] && rule_of[i].empty()) continue;  // a later change of a yearly rule
     const onset at = onset_of(zone.changes[i]);
@@ -277,46 +467,71 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
                           const local_zone& zone, const calendar_settings& settings) {
   std::string tzid;
   const std::string zone_text = time_zone_component(zone, tzid);
+  const std::string name = escaped_text(calendar_name_text());
   std::string text = folded_line("BEGIN:VCALENDAR") + folded_line("VERSION:2.0") +
                      folded_line("PRODID:-//kiro//kiro-ics " KIRO_VERSION "//JA") +
-                     folded_line("CALSCALE:GREGORIAN") + zone_text;
-  const std::string stamp = date_time(floor_div(settings.stamp, day_seconds),
-                                      static_cast<int>(floor_mod(settings.stamp, day_seconds))) +
-                            "Z";
-  std::map<std::string, int> copies;  // of each line's fields
+                     folded_line("CALSCALE:GREGORIAN") + folded_line("NAME:" + name) +
+                     folded_line("X-WR-CALNAME:" + name) +
+                     folded_line("REFRESH-INTERVAL;VALUE=DURATION:P1D") +
+                     folded_line("X-PUBLISHED-TTL:P1D") + zone_text;
+  // The revision this export makes: its first day, from its local midnight.
+  const long revision = static_cast<long>(settings.from_day);
+  const std::int64_t revised = instant_of(zone, settings.from_day * day_seconds, false);
+  const std::string stamp = text_of(revised) + "Z";
+  const std::int64_t airings_to = calendar_zone_span(programmes, settings.from_day).airings_to;
+  const earlier_export earlier = read_earlier(settings.earlier);
+
+  std::map<std::string, int> copies;  // of each line's key
+  std::set<std::string> written;      // the UIDs of this export
   for (const programme_entry& p : programmes.entries) {
     if (!ever_listed(p)) continue;
     const std::string_view title = title_of(programmes, p);
-    std::string key(title);
-    for (const int value :
-         {int{p.channel}, p.days & 0x7f, int{p.start_hour}, int{p.start_minute},
-          int{p.start_second}, int{p.end_hour}, int{p.end_minute}, int{p.end_second}})
-      key.append(1, '\t').append(std::to_string(value));
-    const int copy = ++copies[key];
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
-    const std::string uid =
-        std::string(hash) + (copy > 1 ? "-" + std::to_string(copy) : "") + "@kiro";
+    const std::string uid = event_uid(title, p, ++copies[programme_key(title, p)]);
+    written.insert(uid);
 
     const airing a = airing_of(p, settings.from_day);
+    const std::int64_t length = length_of(a);
     std::string days;
     for (int d = 0; d < 7; ++d)
       if (a.weekdays & (1u << d)) days += (days.empty() ? "" : ",") + std::string(weekday_codes[d]);
     const std::string summary = escaped_text(cp932_to_utf8(title));
-    const std::string location = escaped_text(cp932_to_utf8(channel_name(channels, p.channel)));
-    // One VEVENT: the weekly one, or with `recurrence` one airing of it on its own.
-    const auto event = [&](std::int64_t start, std::int64_t end, bool recurrence) {
-      const std::string start_text =
-          date_time(floor_div(start, day_seconds), static_cast<int>(floor_mod(start, day_seconds)));
-      std::string lines =
-          folded_line("BEGIN:VEVENT") + folded_line("UID:" + uid) + folded_line("DTSTAMP:" + stamp);
-      if (recurrence) lines += folded_line("RECURRENCE-ID;TZID=" + tzid + ":" + start_text);
-      lines += folded_line("DTSTART;TZID=" + tzid + ":" + start_text) +
-               folded_line("DTEND;TZID=" + tzid + ":" +
-                           date_time(floor_div(end, day_seconds),
-                                     static_cast<int>(floor_mod(end, day_seconds))));
-      if (!recurrence) lines += folded_line("RRULE:FREQ=WEEKLY;BYDAY=" + days);
-      lines += folded_line("SUMMARY:" + summary) + folded_line("LOCATION:" + location);
+    const std::string channel = escaped_text(cp932_to_utf8(channel_name(channels, p.channel)));
+    const std::string colour = channel_colours[floor_mod(p.channel, 12)];
+    const std::string in_zone = ";TZID=" + tzid + ":";
+
+    const std::int64_t first_local = a.start_day * day_seconds + a.start_second;
+    // Calendars give every airing the first one's length in elapsed time: the
+    // weekly event ends that long after its start as they read it; DURATION
+    // says so where no local time reads back as that end (in an hour the clock
+    // repeats).
+    const std::int64_t first_start = instant_of(zone, first_local, true);
+    const std::int64_t end_local = local_of(zone, first_start + length);
+    const std::string master_end = instant_of(zone, end_local, true) == first_start + length
+                                       ? "DTEND" + in_zone + text_of(end_local)
+                                       : "DURATION:" + duration_text(length);
+    const std::vector<own_airing> own = airings_off_the_rule(a, zone, airings_to);
+    std::string skipped;
+    for (const own_airing& o : own)
+      if (o.start == o.end) skipped += (skipped.empty() ? "" : ",") + text_of(o.local);
+
+    // One VEVENT: the weekly one, or one airing of it on its own (`o`).
+    const auto event = [&](const own_airing* o, const std::string* sequence) {
+      std::string lines = folded_line("BEGIN:VEVENT") + folded_line("UID:" + uid);
+      if (sequence) lines += folded_line("DTSTAMP:" + stamp);
+      if (o) {
+        lines += folded_line("RECURRENCE-ID" + in_zone + text_of(o->local)) +
+                 folded_line("DTSTART" + in_zone + text_of(local_of(zone, o->start))) +
+                 folded_line("DTEND" + in_zone + text_of(local_of(zone, o->end)));
+      } else {
+        lines += folded_line("DTSTART" + in_zone + text_of(first_local)) + folded_line(master_end) +
+                 folded_line("RRULE:FREQ=WEEKLY;BYDAY=" + days);
+        if (!skipped.empty()) lines += folded_line("EXDATE" + in_zone + skipped);
+      }
+      lines += folded_line("SUMMARY:" + summary) + folded_line("LOCATION:" + channel) +
+               folded_line("CATEGORIES:" + channel) + folded_line("COLOR:" + colour) +
+               folded_line("TRANSP:TRANSPARENT");
+      if (sequence)
+        lines += folded_line("SEQUENCE:" + *sequence) + folded_line("LAST-MODIFIED:" + stamp);
       if (settings.alarm_minutes) {
         lines += folded_line("BEGIN:VALARM") + folded_line("ACTION:DISPLAY") +
                  folded_line("DESCRIPTION:" + summary) +
@@ -325,17 +540,51 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
       }
       return lines + folded_line("END:VEVENT");
     };
-    const std::int64_t first_start = a.start_day * day_seconds + a.start_second;
-    const std::int64_t first_end = a.end_day * day_seconds + a.end_second;
-    // A calendar gives every airing the first one's length in elapsed time, so the
-    // airings a change of the zone falls within end by the clock on their own.
-    const std::vector<crossing> crossings = airings_across_changes(a, zone);
-    std::int64_t master_end = first_end;
-    if (!crossings.empty() && crossings.front().start == first_start)
-      master_end += crossings.front().offset_change;
-    text += event(first_start, master_end, false);
-    for (const crossing& c : crossings)
-      text += event(c.start, c.start + first_end - first_start, true);
+    const auto events = [&](const std::string* sequence) {
+      std::string lines = event(nullptr, sequence);
+      for (const own_airing& o : own)
+        if (o.start != o.end) lines += event(&o, sequence);
+      return lines;
+    };
+
+    std::string sequence = std::to_string(revision);
+    if (const auto found = earlier.events.find(uid); found != earlier.events.end()) {
+      // The same events as the earlier export's keep what it said of them.
+      std::string before;
+      long highest = 0;
+      bool cancelled = false;
+      for (const earlier_event& e : found->second) {
+        before += without_stamps(e.text);
+        highest = std::max(highest, e.sequence);
+        cancelled = cancelled || e.cancelled;
+      }
+      if (!cancelled && before == events(nullptr)) {
+        for (const earlier_event& e : found->second) text += e.text;
+        continue;
+      }
+      sequence = std::to_string(std::max(revision, highest + 1));
+    }
+    text += events(&sequence);
+  }
+
+  // The earlier export's events of lines no longer there, cancelled; those it
+  // had cancelled already, for four weeks after.
+  for (const std::string& uid : earlier.uids) {
+    if (written.count(uid)) continue;
+    const std::vector<earlier_event>& events = earlier.events.at(uid);
+    const bool cancelled = std::all_of(events.begin(), events.end(),
+                                       [](const earlier_event& e) { return e.cancelled; });
+    long highest = 0;
+    for (const earlier_event& e : events) highest = std::max(highest, e.sequence);
+    for (const earlier_event& e : events) {
+      if (!cancelled) {
+        text += cancelled_event(e.text, std::max(revision, highest + 1), stamp, earlier.tzid, tzid);
+        continue;
+      }
+      const std::optional<std::int64_t> when = utc_time_of(e.last_modified);
+      if (when && *when >= revised - 28 * day_seconds)
+        text += cancelled_event(e.text, e.sequence, std::string(e.last_modified), earlier.tzid, tzid);
+    }
   }
   return text + folded_line("END:VCALENDAR");
 }

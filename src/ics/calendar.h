@@ -6,25 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "listing/airing.h"
 #include "platform/time_zone.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
-
-// Whether kiro lists the line on some day: on a weekday of its own, or the
-// evening before as a late-night programme, and not ended before the day
-// begins. Days without a lower-case o among the first seven never list.
-bool ever_listed(const programme_entry& programme);
-
-// When a line airs in the calendar, in days since 1970-01-01 and seconds into
-// the day. An hour of 24 or more moves the airing, and every weekday of it, on
-// by a day (by two for 48, and so on); an end at or before the start is taken
-// a day later, and a day later again while it is still not after the start.
-struct airing {
-  std::uint8_t weekdays = 0;                // bit 0 Monday ... bit 6 Sunday: the days it starts on
-  std::int64_t start_day = 0, end_day = 0;  // the first airing on or after the day asked for
-  int start_second = 0, end_second = 0;     // 0 to 86399
-};
-airing airing_of(const programme_entry& programme, std::int64_t from_day);
 
 // The text of a TEXT value: \ ; , and line ends escaped, and a control
 // character, which the format cannot hold, as 〓.
@@ -34,24 +19,52 @@ std::string escaped_text(std::string_view utf8);
 // octets, never inside a UTF-8 character.
 std::string folded_line(std::string_view line);
 
-// The zone's VTIMEZONE: its offsets and
-// changes, each yearly change as a yearly rule. Sets `tzid` to the name the
-// events give. A zone without changes has one observance (Japan: +0900).
+// The UID of a line's event: a hash of its key (programme_key, with the days
+// past the seventh left out, as they give no airing) and "@kiro", the n-th copy
+// of a line given more than once with "-n" before the "@". An unchanged line
+// keeps it from one export to the next, wherever it stands in the file.
+std::string event_uid(std::string_view title, const programme_entry& programme, int copy);
+
+// The span of the zone a calendar from `from_day` needs read (seconds since
+// 1970 UTC): from the year before its first airings, through the years whose
+// airings it writes by the clock (those starting before `airings_to`), and on
+// to where the longest line's last such airing ends.
+struct zone_span {
+  std::int64_t from = 0, to = 0;
+  std::int64_t airings_to = 0;
+};
+zone_span calendar_zone_span(const programme_table& programmes, std::int64_t from_day);
+
+// The zone's VTIMEZONE: its state at the start of the span read, held from
+// then (or from 1970), and each change within the span. Changes that come once
+// a year on the same weekday within the same seven days of the same month, at
+// the same time, are one observance with a yearly rule that is true in every
+// year read; any other change is an observance of its own. Sets `tzid` to the
+// name the events give. A zone without changes has one observance (Japan: +0900).
 std::string time_zone_component(const local_zone& zone, std::string& tzid);
 
 struct calendar_settings {
   std::int64_t from_day = 0;         // days since 1970-01-01: airings from this day on
   std::optional<int> alarm_minutes;  // a reminder this many minutes before each start
-  std::int64_t stamp = 0;            // seconds since 1970 UTC, for DTSTAMP
+  // The file the calendar replaces, when it is an earlier export ("" when none):
+  // its events of lines gone since are written again as cancelled.
+  std::string_view earlier;
 };
 
-// The whole calendar, in UTF-8 with CR LF: a VTIMEZONE of `zone`, and one
-// weekly VEVENT per line that kiro ever lists, in file order. An airing that a
-// change of the zone falls within follows its line's event as an event of its
-// own (RECURRENCE-ID) that ends at the line's end by the clock, as calendars
-// would otherwise give it the usual length in elapsed time. Each event's UID
-// comes from the line's fields (title, channel, days, times), so an unchanged
-// line keeps its UID from one export to the next; the n-th copy of a line that
-// is given more than once gets "-n" before the "@".
+// The whole calendar, in UTF-8 with CR LF, named "kiro の時間割": a VTIMEZONE
+// of `zone`, and one weekly VEVENT per line that kiro ever lists, in file
+// order, each free time (TRANSPARENT) with its channel as its category and a
+// colour of the channel's. An airing that the clock changes within follows
+// its line's event as an event of its own (RECURRENCE-ID) from its start to
+// its end by the clock, as calendars would otherwise give it the usual length
+// in elapsed time; one that the clock skips whole is left out (EXDATE).
+//
+// The same timetable and settings give the same file: DTSTAMP and
+// LAST-MODIFIED are the first day's local midnight, SEQUENCE that day in days
+// since 1970-01-01. Over an earlier export, an event that is the same as there
+// keeps its stamps and sequence, one that changed gets a sequence above the
+// earlier one, and the earlier events of lines no longer there follow as
+// STATUS:CANCELLED, a sequence above theirs; cancelled ones of the earlier
+// file are kept until four weeks after they were cancelled.
 std::string calendar_text(const channel_table& channels, const programme_table& programmes,
                           const local_zone& zone, const calendar_settings& settings);

@@ -49,23 +49,6 @@ bool report_first_error(const std::string& file, const problem_list& problems, o
 
 }  // namespace
 
-std::optional<std::int64_t> parse_from_date(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  int parts[3] = {};
-  const std::string_view pieces[3] = {text.substr(0, 4), text.substr(5, 2), text.substr(8, 2)};
-  for (int i = 0; i < 3; ++i) {
-    for (const char c : pieces[i])
-      if (c < '0' || c > '9') return std::nullopt;
-    std::from_chars(pieces[i].data(), pieces[i].data() + pieces[i].size(), parts[i]);
-  }
-  const auto [year, month, day] = parts;
-  if (year < 1970 || year > 2999 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  const std::int64_t days = days_from_civil(year, month, day);
-  // A day past the month's end comes back as another date.
-  if (civil_from_days(days).day != day) return std::nullopt;
-  return days;
-}
-
 int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& err) {
   try {
     std::optional<std::string> folder_given, file;
@@ -149,19 +132,27 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     }
 
     calendar_settings settings;
-    settings.stamp = seconds_since_epoch();
     settings.alarm_minutes = alarm;
     if (from_day) {
       settings.from_day = *from_day;
     } else {
-      const std::int64_t local = settings.stamp + local_zone_state(settings.stamp).offset;
+      const std::int64_t now = seconds_since_epoch();
+      const std::int64_t local = now + local_zone_state(now).offset;
       settings.from_day = local / 86400 - (local % 86400 < 0);
     }
-    // The zone from the year before the first airings to a few years after,
-    // enough to see which of its changes come every year.
-    const int year = civil_from_days(settings.from_day).year;
-    const local_zone zone = read_local_zone(days_from_civil(year - 1, 1, 1) * 86400,
-                                            days_from_civil(year + 4, 1, 1) * 86400);
+    const std::optional<std::string> unknown = unknown_zone_setting();
+    if (unknown) {
+      err.write(sjis_of(unknown_zone_text()) + ": " + quoted(shown_path(*unknown)) + '\n');
+      err.flush();
+    }
+    const zone_span span = calendar_zone_span(programmes.table, settings.from_day);
+    local_zone zone = read_local_zone(span.from, span.to);
+    if (unknown) zone.name = "UTC";  // what the times are in, not the name mistyped
+    // The file it replaces, when that is an earlier export: its events of lines
+    // gone since are cancelled.
+    file_bytes earlier;
+    if (file && is_regular_file(*file)) earlier = read_file(*file);
+    if (earlier.status == file_status::ok) settings.earlier = earlier.bytes;
     const std::string calendar = calendar_text(channels.table, programmes.table, zone, settings);
 
     if (file) {

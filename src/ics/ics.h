@@ -5,11 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "listing/airing.h"
 #include "platform/console.h"
-
-// A date of --from ("YYYY-MM-DD", 1970-01-01 to 2999-12-31) in days since
-// 1970-01-01, or nothing for any other text.
-std::optional<std::int64_t> parse_from_date(std::string_view text);
 
 // The whole program: `argv[1..]` are its arguments ([--alarm M] [--from DATE]
 // [-o FILE] [DIR], --help, --version), `argv[0]` what it was started by, for

@@ -57,6 +57,13 @@ std::string file_unwritable_text() { return "kiro-ics: ファイルに書けま�
 
 std::string output_failed_text() { return "kiro-ics: 標準出力に書きこめません。\n"; }
 
+std::string calendar_name_text() { return "kiro の時間割"; }
+
+std::string unknown_zone_text() {
+  return "kiro-ics: 警告: TZ の時間帯がこのシステムにないので、UTC の時刻で書き出します"
+         "（名前を確かめてください。例: Asia/Tokyo）";
+}
+
 std::string_view ics_failed_message() {
   // kiro-ics: 文字コードを変換できないか、メモリが足りないため、書き出せません。
   return "kiro-ics: "

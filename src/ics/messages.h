@@ -20,6 +20,11 @@ std::string unreadable_timetable_text();
 // The file of -o could not be written; its name and the system's reason follow.
 std::string file_unwritable_text();
 std::string output_failed_text();
+// The calendar's name, as calendar apps show it.
+std::string calendar_name_text();
+// TZ names a zone the system does not have (the setting follows, quoted): the
+// times are written in UTC, as the C library then reads the clock.
+std::string unknown_zone_text();
 
 // The message for a calendar that could not be made, in Shift_JIS already: it
 // is written when the conversion itself has failed.

@@ -36,6 +36,7 @@ constexpr std::size_t max_text_bytes = 1024;
 struct guide_channel {
   std::string id;
   std::vector<std::string> display_names;  // in guide order, UTF-8
+  std::vector<std::string> more_ids = {};  // the same channel's ids in other guides of the run
 };
 
 struct guide_programme {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <variant>
 
@@ -18,6 +19,7 @@
 #include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "schedule/channels.h"
+#include "schedule/import_mark.h"
 #include "schedule/list_file.h"
 
 namespace {
@@ -39,9 +41,17 @@ struct options {
   bool utf8 = false;
   bool replace = false;  // the whole pair, the user's lines too
   bool from_given = false;
-  std::string guide, folder;
-  bool folder_given = false;
+  std::vector<std::string> guides;  // read as one guide
+  std::string folder;
+  std::string source;  // whose lines the import replaces: "" those of the mark alone
 };
+
+// The last operand is the folder when it names one (or ends as a folder's name does).
+bool names_folder(const std::string& operand) {
+  if (operand == "-") return false;
+  if (operand.ends_with('/') || operand.ends_with('\\')) return true;
+  return regular_file_at(argument_path(operand)).error.fault == io_fault::is_a_folder;
+}
 
 bool parse_date(std::string_view text, long& day) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
@@ -126,7 +136,8 @@ std::variant<options, int> read_options(const std::vector<std::string>& args,
       value = arg.substr(equals + 1);
       has_value = true;
     }
-    if (name != "--channel" && name != "--title" && name != "--from" && name != "--days")
+    if (name != "--channel" && name != "--title" && name != "--from" && name != "--days" &&
+        name != "--source")
       return usage_error(err, import_text::unknown_option, arg);
     if (!has_value) {
       if (i + 1 == args.size()) return usage_error(err, import_text::needs_value, arg);
@@ -136,6 +147,9 @@ std::variant<options, int> read_options(const std::vector<std::string>& args,
       given.selection.channels.push_back(from_terminal(value));
     } else if (name == "--title") {
       given.selection.titles.push_back(from_terminal(value));
+    } else if (name == "--source") {
+      if (!is_source_name(value)) return usage_error(err, import_text::bad_source, value);
+      given.source = value;
     } else if (name == "--from") {
       if (!parse_date(value, given.selection.first_day))
         return usage_error(err, import_text::bad_date, value);
@@ -149,12 +163,18 @@ std::variant<options, int> read_options(const std::vector<std::string>& args,
                  std::string(import_text::usage_hint));
     return 2;
   }
-  if (operands.size() > 2) return usage_error(err, import_text::too_many_arguments, operands[2]);
-  given.guide = operands[0] == "-" ? operands[0] : argument_path(operands[0]);
-  if (operands.size() == 2) {
-    given.folder = folder_argument(operands[1].c_str());
+  if (operands.size() >= 2 && names_folder(operands.back())) {
+    given.folder = folder_argument(operands.back().c_str());
+    operands.pop_back();
   } else {
     given.folder = default_folder.empty() ? "./" : default_folder;
+  }
+  bool standard_input = false;
+  for (const std::string& operand : operands) {
+    // Standard input can be read once.
+    if (operand == "-" && std::exchange(standard_input, true))
+      return usage_error(err, import_text::input_twice, operand);
+    given.guides.push_back(operand == "-" ? operand : argument_path(operand));
   }
   if (!given.from_given) given.selection.first_day = local_day(now);
   return given;
@@ -172,15 +192,15 @@ std::string guide_label(const std::string& guide) {
   return guide == "-" ? "-" : path_to_utf8(guide);
 }
 
-// The guide's programmes near the selected days, or nothing when it cannot
-// be read (the reason written to `err`).
-std::optional<guide> read_selected(const options& given, output_sink& err) {
+// The guide at `path`: its programmes near the selected days, or nothing
+// when it cannot be read (the reason written to `err`).
+std::optional<guide> read_selected(const std::string& path, const options& given, output_sink& err) {
   namespace t = import_text;
-  const std::string label = guide_label(given.guide);
+  const std::string label = guide_label(path);
   const import_selection& selection = given.selection;
   guide_reader reader(
       [&](const guide_programme& programme) { return near_selected_days(programme, selection); });
-  const guide_input_result input = read_guide(given.guide, reader);
+  const guide_input_result input = read_guide(path, reader);
   const guide_problem& problem = input.problem;
   switch (input.outcome) {
     case guide_input_result::status::ok:
@@ -212,11 +232,32 @@ std::optional<guide> read_selected(const options& given, output_sink& err) {
   return read;
 }
 
+// The guides of the command line read as one, or nothing when one of them
+// cannot be read.
+std::optional<guide> read_guides(const options& given, output_sink& err) {
+  guide all;
+  for (const std::string& path : given.guides) {
+    auto read = read_selected(path, given, err);
+    if (!read) return std::nullopt;
+    add_guide(all, std::move(*read));
+  }
+  return all;
+}
+
+// Where a refusal of the guides as a whole is: the guide, or the program
+// when there are several.
+std::string guides_label(const options& given) {
+  return given.guides.size() == 1 ? guide_label(given.guides.front())
+                                  : std::string(import_text::prefix.substr(0, import_text::prefix.size() - 2));
+}
+
 // What the import is to write: the lines it keeps of the pair there, and the
 // timetable of the guide fitted to them.
 struct plan {
   existing_pair existing;
   timetable table;
+  std::size_t left_out = 0;  // the guide's airings that a kept line already gives
+  bool sample_replaced = false;  // the pair was the sample week as shipped
 };
 
 // The plan for the folder, which the caller holds locked; nothing when the
@@ -234,10 +275,12 @@ std::optional<plan> plan_import(const options& given, const guide& read, output_
   // import's stay as they are, so the pair must read as kiro reads it.
   plan planned;
   existing_pair& existing = planned.existing;
+  // The sample week is nobody's timetable: replaced whole, as into an empty folder.
+  planned.sample_replaced = !given.replace && is_sample_week(given.folder);
   if (given.replace) {
     existing.numbers = existing_channel_numbers(given.folder, err);
-  } else {
-    existing = read_existing_pair(given.folder);
+  } else if (!planned.sample_replaced) {
+    existing = read_existing_pair(given.folder, given.source);
     switch (existing.outcome) {
       case existing_pair::status::ok:
         break;
@@ -255,11 +298,11 @@ std::optional<plan> plan_import(const options& given, const guide& read, output_
   for (const auto& name : table.unmatched_channels)
     say(err, std::string(t::prefix) + std::string(t::warning) + t::fill(t::channel_unmatched, {name}));
   if (table.kept == 0) {
-    refuse(err, guide_label(given.guide), table.unusable != 0 ? t::no_usable_ends : t::none_selected,
+    refuse(err, guides_label(given), table.unusable != 0 ? t::no_usable_ends : t::none_selected,
            t::nothing_written);
     return std::nullopt;
   }
-  fit_to_kept(table, existing);
+  planned.left_out = fit_to_kept(table, existing);
 
   const kept_pair& kept = existing.kept;
   std::size_t channel_lines = kept.channels.before.size() + kept.channels.after.size();
@@ -290,7 +333,7 @@ std::optional<written_pair> write_pair(const options& given, const plan& planned
                                        bool& committed) {
   namespace t = import_text;
   const std::string folder_label = path_to_utf8(given.folder);
-  written_pair written{render_timetable(planned.table, given.utf8, planned.existing.kept)};
+  written_pair written{render_timetable(planned.table, given.utf8, planned.existing.kept, given.source)};
   // A file cut short under the check of what was written ends the run before the swap.
   set_lost_data_message(
       as_sent(err, utf8_to_cp932(std::string(t::prefix) + folder_label + ": " + std::string(t::written_lost))));
@@ -331,6 +374,7 @@ int write_summary(const options& given, const guide& read, const plan& planned,
   if (files.channels_set_kept) note(set_kept, "kiro.chn");
   if (files.programmes_set_kept) note(set_kept, "kiro.prg");
 
+  if (planned.sample_replaced) say(err, std::string(t::note) + std::string(t::sample_replaced));
   // A pair an import wrote before it marked its lines is all kept: say once how to hand it over.
   const existing_pair& existing = planned.existing;
   const kept_pair& kept = existing.kept;
@@ -342,9 +386,14 @@ int write_summary(const options& given, const guide& read, const plan& planned,
       t::summary, {std::to_string(table.channels.size()), std::to_string(read.programmes_read),
                    std::to_string(table.kept), std::to_string(table.lines.size()),
                    std::to_string(files.replaced)});
-  if (const std::size_t unusable = table.unusable + read.bad_times; unusable != 0)
-    summary += t::fill(t::summary_unusable, {std::to_string(unusable)});
-  if (existing.kept_lines != 0) summary += t::fill(t::summary_own, {std::to_string(existing.kept_lines)});
+  const auto add = [&](std::string_view pattern, std::size_t count) {
+    if (count != 0) summary += t::fill(pattern, {std::to_string(count)});
+  };
+  add(t::summary_unusable, table.unusable + read.bad_times);
+  add(t::summary_own, existing.kept_lines);
+  add(t::summary_marked, kept.channels.marked.size() + kept.programmes.marked.size());
+  add(t::summary_other_sources, existing.other_sources);
+  add(t::summary_left_out, planned.left_out);
   say(err, summary + "\n" + t::fill(t::wrote, {path_to_utf8(given.folder)}) +
                std::string(written.kept_previous ? t::kept_previous : "") + "\n");
   return err.flush() ? 0 : 1;
@@ -359,7 +408,7 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
   if (const int* status = std::get_if<int>(&command)) return *status;
   const options& given = std::get<options>(command);
 
-  const auto read = read_selected(given, err);
+  const auto read = read_guides(given, err);
   if (!read) return 1;
 
   // One import at a time in a folder, from reading its kiro.chn to the swap.

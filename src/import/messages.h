@@ -16,12 +16,14 @@ namespace import_text {
 inline constexpr std::string_view version = "kiro-import " KIRO_VERSION "\n";
 
 inline constexpr std::string_view help =
-    "使い方: kiro-import [オプション] 番組表 [フォルダ]\n"
+    "使い方: kiro-import [オプション] 番組表... [フォルダ]\n"
     "\n"
     "XMLTV の番組表から、kiro が読む時間割 kiro.chn と kiro.prg を作ります。\n"
     "番組表が - なら標準入力から読みます。gzip で圧縮したものも読めます。\n"
-    "フォルダを書かないときは、コマンド kiro が読む時間割に書きます（PATH で\n"
-    "見つかる kiro のフォルダ、なければ kiro-import のフォルダ）。\n"
+    "番組表をいくつか書けば、1 つの番組表として読みます（同じチャンネルは 1 つに\n"
+    "まとめます）。最後の引数がフォルダなら、そこに書きます。書かないときは、\n"
+    "コマンド kiro が読む時間割に書きます（PATH で見つかる kiro のフォルダ、\n"
+    "なければ kiro-import のフォルダ）。\n"
     "書く行には、時刻やチャンネル名の後に印 #kiro-import をつけます。次の取りこみ\n"
     "では印のある行だけを書きかえ、印のない行（手で書いた行）はそのまま残します。\n"
     "\n"
@@ -31,6 +33,9 @@ inline constexpr std::string_view help =
     "                   見ます。くり返せます）\n"
     "  --from 年-月-日  この日からにします（既定: 今日）\n"
     "  --days 日数      何日分にするか（1 から 366。既定: 7）\n"
+    "  --source 名前    書く行の印を「#kiro-import 名前」にし、その名前の行だけを\n"
+    "                   書きかえます（地上波と BS のように、番組表ごとに名前を\n"
+    "                   変えれば、ほかの名前の行は残ります。名前は英数字と - _ .）\n"
     "  --utf8           UTF-8 と LF で書きます（既定: Shift_JIS と CR LF）\n"
     "  --replace        印のない行も残さず、2 つのファイルを全部書きなおします\n"
     "  --help           この説明を書いて終わります\n"
@@ -40,7 +45,7 @@ inline constexpr std::string_view help =
     "（何も変えません）、2 使い方の誤り。\n";
 
 inline constexpr std::string_view usage_hint =
-    "使い方: kiro-import [オプション] 番組表 [フォルダ]（詳しくは kiro-import --help）\n";
+    "使い方: kiro-import [オプション] 番組表... [フォルダ]（詳しくは kiro-import --help）\n";
 
 inline constexpr std::string_view prefix = "kiro-import: ";
 inline constexpr std::string_view unknown_option = "知らないオプションです: ";
@@ -48,7 +53,9 @@ inline constexpr std::string_view needs_value = "値がありません: ";
 inline constexpr std::string_view bad_date = "--from の日付が正しくありません（年-月-日、たとえば 2026-12-14）: ";
 inline constexpr std::string_view bad_days = "--days は 1 から 366 までの数です: ";
 inline constexpr std::string_view no_guide = "番組表を指定してください。\n";
-inline constexpr std::string_view too_many_arguments = "引数が多すぎます: ";
+inline constexpr std::string_view bad_source =
+    "--source の名前は 32 文字までの英数字と - _ . です: ";
+inline constexpr std::string_view input_twice = "標準入力は一度しか読めません: ";
 
 // A refusal is "WHERE: WHAT" and one of these two endings; {} stands for a
 // value that fill() puts in, in order.
@@ -77,6 +84,9 @@ inline constexpr std::string_view summary =
     "チャンネル {}、読んだ番組 {}、残した番組 {}、書いた行 {}、〓にした文字 {}";
 inline constexpr std::string_view summary_unusable = "、時刻が使えず外した番組 {}";
 inline constexpr std::string_view summary_own = "、そのまま残した印のない行 {}";
+inline constexpr std::string_view summary_marked = "、書きかえた印のある行 {}";
+inline constexpr std::string_view summary_other_sources = "、そのまま残したほかの取りこみの行 {}";
+inline constexpr std::string_view summary_left_out = "、残した行と同じなので外した番組 {}";
 inline constexpr std::string_view wrote = "{} に kiro.chn と kiro.prg を書きました。";
 inline constexpr std::string_view kept_previous = "前のものは kiro.chn~ と kiro.prg~ に残しました。";
 
@@ -148,6 +158,9 @@ inline constexpr std::string_view no_mark_yet =
     "前の kiro.chn と kiro.prg には印 #kiro-import のある行がないので、どの行も手で書いた行と"
     "見て残しました。前の kiro-import が書いた行なら、一度 --replace を付けて取りこみなおして"
     "ください。\n";
+inline constexpr std::string_view sample_replaced =
+    "kiro.chn と kiro.prg は配布したままの例の 1 週間だったので、残さずに全部を書きなおしました"
+    "（例は kiro.chn~ と kiro.prg~ に残しました）。\n";
 inline constexpr std::string_view kept_unreadable =
     "kiro が読めない行です。印のない行はそのまま残すので、このままでは書けません"
     "（kiro-check で確かめて直すか、--replace で全部を書きなおします）";

@@ -1,10 +1,13 @@
 // kiro-import - sorting an existing pair's lines into the import's and the user's.
 #include "import/own_lines.h"
 
+#include <bit>
 #include <map>
+#include <utility>
 #include <tuple>
 
 #include "platform/encoding.h"
+#include "sample_week.h"
 #include "platform/text_file.h"
 #include "schedule/channels.h"
 #include "schedule/import_mark.h"
@@ -23,10 +26,12 @@ bool beyond_ascii(std::string_view bytes) {
 
 // Reads the list at `path` into `kept`. `parse(text, read, after)` reads one
 // record line (Shift_JIS, without its line end) as kiro does, and gives what
-// follows its last field. Returns the number of the first line kiro cannot
+// follows its last field. The lines of `source`'s mark are the import's; those
+// of another source's are kept as the user's are. Returns the number of the first line kiro cannot
 // read, or 0.
 template <class Fields, class Parse>
-std::size_t read_kept(const regular_bytes& file, kept_list<Fields>& kept, Parse parse) {
+std::size_t read_kept(const regular_bytes& file, std::string_view source, kept_list<Fields>& kept,
+                      Parse parse) {
   const std::string& raw = file.bytes;
   list_end_finder find_end;
   const std::size_t end = find_end(raw);
@@ -56,10 +61,12 @@ std::size_t read_kept(const regular_bytes& file, kept_list<Fields>& kept, Parse 
     Fields read{};
     std::string_view after;
     if (!parse(std::string_view(sjis), read, after)) return number;
-    if (is_import_mark(after)) {
+    const auto mark = import_mark_source(after);
+    if (mark == source) {
       kept.marked.push_back(std::move(read));
       after_mark = true;
     } else {
+      kept.other_sources += mark ? 1 : 0;
       kept.beyond_ascii = kept.beyond_ascii || beyond_ascii(bytes);
       (after_mark ? kept.after : kept.before).push_back({std::string(bytes), std::move(read)});
     }
@@ -107,7 +114,7 @@ airing airing_of(const timetable_line& line, std::string title) {
 
 }  // namespace
 
-existing_pair read_existing_pair(const std::string& folder) {
+existing_pair read_existing_pair(const std::string& folder, std::string_view source) {
   existing_pair existing;
   kept_pair& kept = existing.kept;
   for (const char* name : {"kiro.chn", "kiro.prg"}) {
@@ -119,8 +126,8 @@ existing_pair read_existing_pair(const std::string& folder) {
       existing.error = file.error;
       return existing;
     }
-    existing.line = name == std::string_view("kiro.chn") ? read_kept(file, kept.channels, read_channel)
-                                                         : read_kept(file, kept.programmes, read_programme);
+    existing.line = name == std::string_view("kiro.chn") ? read_kept(file, source, kept.channels, read_channel)
+                                                         : read_kept(file, source, kept.programmes, read_programme);
     if (existing.line != 0) {
       existing.outcome = existing_pair::status::unreadable;
       return existing;
@@ -139,12 +146,23 @@ existing_pair read_existing_pair(const std::string& folder) {
   for_each_kept(kept.programmes, [&](const timetable_line& line) {
     existing.reserved.programme_lines.insert(line.channel);
   });
+  existing.other_sources = kept.channels.other_sources + kept.programmes.other_sources;
   existing.kept_lines = kept.channels.before.size() + kept.channels.after.size() +
-                        kept.programmes.before.size() + kept.programmes.after.size();
+                        kept.programmes.before.size() + kept.programmes.after.size() -
+                        existing.other_sources;
   return existing;
 }
 
-void fit_to_kept(timetable& table, const existing_pair& existing) {
+bool is_sample_week(const std::string& folder) {
+  for (const auto& [name, sample] : {std::pair{"kiro.chn", sample_week_chn}, std::pair{"kiro.prg", sample_week_prg}}) {
+    const regular_bytes file = read_regular_file(folder + name, sample.size());
+    if (file.error || file.bytes != sample) return false;
+  }
+  return true;
+}
+
+std::size_t fit_to_kept(timetable& table, const existing_pair& existing) {
+  std::size_t left_out = 0;
   std::map<airing, std::uint16_t> days_by_hand;
   for_each_kept(existing.kept.programmes, [&](const timetable_line& line) {
     days_by_hand[airing_of(line, line.title)] |= line.days & 0x7f;
@@ -152,7 +170,10 @@ void fit_to_kept(timetable& table, const existing_pair& existing) {
   if (!days_by_hand.empty()) {
     std::erase_if(table.lines, [&](timetable_line& line) {
       const auto found = days_by_hand.find(airing_of(line, utf8_to_cp932(line.title)));
-      if (found != days_by_hand.end()) line.days &= static_cast<std::uint16_t>(~found->second);
+      if (found != days_by_hand.end()) {
+        left_out += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(line.days & found->second)));
+        line.days &= static_cast<std::uint16_t>(~found->second);
+      }
       return line.days == 0;
     });
   }
@@ -169,4 +190,5 @@ void fit_to_kept(timetable& table, const existing_pair& existing) {
     table.channels.push_back({number, cp932_to_utf8(line.name)});
     listed.insert(number);
   }
+  return left_out;
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "import/timetable.h"
 #include "platform/import_files.h"
@@ -22,6 +23,7 @@ struct existing_pair {
   existing_numbers numbers;   // every channel's number by name, the user's lines first
   reserved_numbers reserved;  // the numbers the user's lines use
   std::size_t kept_lines = 0;  // the user's record lines, in both files
+  std::size_t other_sources = 0;  // lines of other sources' imports, kept too
   // unreadable, cannot_read: which file ("kiro.chn" or "kiro.prg"); unreadable:
   // the first line kiro cannot read; cannot_read: what the system said.
   std::string file;
@@ -30,14 +32,21 @@ struct existing_pair {
 };
 
 // Reads kiro.chn and kiro.prg in `folder` (a prefix ending in '/') as kiro
-// reads them, and sorts their lines by the mark. A file that is not there
+// reads them, and sorts their lines by the mark: those of `source` ("" for
+// the mark without a source) are the import's, and every other line stays,
+// the other sources' among them. A file that is not there
 // keeps nothing. A file kiro cannot read is unreadable at its first line kiro
 // cannot read: its lines cannot be kept as they are. A conversion that cannot
 // be made throws.
-existing_pair read_existing_pair(const std::string& folder);
+existing_pair read_existing_pair(const std::string& folder, std::string_view source = "");
+
+// Whether kiro.chn and kiro.prg in `folder` are still the sample week as
+// shipped, byte for byte: no line of them is the user's.
+bool is_sample_week(const std::string& folder);
 
 // Fits `table` to the lines that stay: leaves out the days on which a line of
 // the user's already gives the same title, channel, start and end (a line left
 // with no day goes), and lists again an import's channel, gone from the
-// guide, whose number the user's programme lines still use.
-void fit_to_kept(timetable& table, const existing_pair& existing);
+// guide, whose number the user's programme lines still use. Returns how many
+// of the guide's airings (a line on one day) were left out so.
+std::size_t fit_to_kept(timetable& table, const existing_pair& existing);

@@ -93,6 +93,8 @@ long day_of(const std::tm& local) {
 // Compared as they would be written, so that the spaces of a name match as the user sees them.
 bool names_channel(const guide_channel& channel, const std::string& folded_wanted) {
   if (fold_width(guide_token(channel.id, "")) == folded_wanted) return true;
+  for (const auto& id : channel.more_ids)
+    if (fold_width(guide_token(id, "")) == folded_wanted) return true;
   for (const auto& name : channel.display_names)
     if (fold_width(guide_token(name, "")) == folded_wanted) return true;
   return false;
@@ -171,6 +173,58 @@ std::string guide_token(std::string_view utf8, std::string_view fallback) {
   return out.empty() ? std::string(fallback) : out;
 }
 
+namespace {
+
+// A channel's name in kiro.chn: its first display name, else its id.
+std::string channel_name_of(const guide_channel& channel) {
+  const std::string fallback = guide_token(channel.id, "無名");
+  return channel.display_names.empty() ? fallback : guide_token(channel.display_names.front(), fallback);
+}
+
+}  // namespace
+
+void add_guide(guide& into, guide more) {
+  // A channel that only programmes named has no name of its own to match by.
+  std::map<std::string, std::size_t> by_id, by_name;
+  const auto know = [&](const guide_channel& channel, std::size_t at) {
+    by_id.try_emplace(channel.id, at);
+    for (const auto& id : channel.more_ids) by_id.try_emplace(id, at);
+    if (!channel.display_names.empty()) by_name.try_emplace(channel_name_of(channel), at);
+  };
+  for (std::size_t i = 0; i < into.channels.size(); ++i) know(into.channels[i], i);
+  std::vector<std::size_t> index(more.channels.size());
+  for (std::size_t i = 0; i < more.channels.size(); ++i) {
+    guide_channel& channel = more.channels[i];
+    std::optional<std::size_t> same;
+    if (const auto known = by_id.find(channel.id); known != by_id.end()) same = known->second;
+    if (!same && !channel.display_names.empty())
+      if (const auto known = by_name.find(channel_name_of(channel)); known != by_name.end())
+        same = known->second;
+    if (!same) {
+      index[i] = into.channels.size();
+      know(channel, index[i]);
+      into.channels.push_back(std::move(channel));
+      continue;
+    }
+    index[i] = *same;
+    guide_channel& first = into.channels[*same];
+    if (first.display_names.empty()) {
+      first.display_names = std::move(channel.display_names);
+      if (!first.display_names.empty()) by_name.try_emplace(channel_name_of(first), *same);
+    }
+    if (channel.id != first.id) {
+      by_id.try_emplace(channel.id, *same);
+      first.more_ids.push_back(std::move(channel.id));
+    }
+  }
+  for (guide_programme& programme : more.programmes) {
+    programme.channel = index[programme.channel];
+    into.programmes.push_back(std::move(programme));
+  }
+  into.programmes_read += more.programmes_read;
+  into.bad_times += more.bad_times;
+}
+
 bool near_selected_days(const guide_programme& programme, const import_selection& selection) {
   const long day = local_day(programme.start);
   return day >= selection.first_day - 1 && day <= selection.first_day + selection.days;
@@ -204,10 +258,7 @@ timetable build_timetable(const guide& read, const import_selection& selection,
   std::vector<std::string> names(read.channels.size());
   for (std::size_t i = 0; i < read.channels.size(); ++i) {
     if (!selected[i]) continue;
-    const guide_channel& channel = read.channels[i];
-    const std::string fallback = guide_token(channel.id, "無名");
-    names[i] = channel.display_names.empty() ? fallback
-                                             : guide_token(channel.display_names.front(), fallback);
+    names[i] = channel_name_of(read.channels[i]);
     const auto known = existing.find(utf8_to_cp932(names[i]));
     if (known == existing.end()) continue;
     const short n = known->second;
@@ -323,7 +374,7 @@ struct rendered_list {
 
 template <class Fields>
 rendered_list render_list(const kept_list<Fields>& kept, const std::vector<std::string>& lines,
-                          bool utf8_asked) {
+                          bool utf8_asked, const std::string& mark) {
   rendered_list out;
   const bool own = kept.keeps_anything();
   // The user's bytes stay as they are, so the import's lines take their set;
@@ -344,7 +395,7 @@ rendered_list render_list(const kept_list<Fields>& kept, const std::vector<std::
   };
   add_kept(kept.before);
   std::string mine;
-  for (const auto& line : lines) mine += line + ' ' + std::string(import_mark) + line_end;
+  for (const auto& line : lines) mine += line + ' ' + mark + line_end;
   data += utf8 ? mine : utf8_to_cp932_counted(mine, out.replaced);
   add_kept(kept.after);
   std::string tail = own ? kept.end : "";
@@ -385,7 +436,10 @@ std::string programme_line(const timetable_line& line) {
 
 }  // namespace
 
-timetable_files render_timetable(const timetable& table, bool utf8, const kept_pair& kept) {
+timetable_files render_timetable(const timetable& table, bool utf8, const kept_pair& kept,
+                                 std::string_view source) {
+  const std::string mark = source.empty() ? std::string(import_mark)
+                                          : std::string(import_mark) + ' ' + std::string(source);
   timetable_files files;
   expected_pair& expected = files.expected;
   std::vector<std::string> channel_lines, programme_lines;
@@ -406,8 +460,8 @@ timetable_files render_timetable(const timetable& table, bool utf8, const kept_p
   }
   for (const auto& line : kept.programmes.after) expected.lines.push_back(line.read);
 
-  rendered_list channels = render_list(kept.channels, channel_lines, utf8);
-  rendered_list programmes = render_list(kept.programmes, programme_lines, utf8);
+  rendered_list channels = render_list(kept.channels, channel_lines, utf8, mark);
+  rendered_list programmes = render_list(kept.programmes, programme_lines, utf8, mark);
   files.channels = std::move(channels.bytes);
   files.programmes = std::move(programmes.bytes);
   files.replaced = channels.replaced + programmes.replaced;

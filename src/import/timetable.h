@@ -44,6 +44,12 @@ std::string fold_width(std::string_view utf8);
 // are dropped. `fallback` when nothing is left.
 std::string guide_token(std::string_view utf8, std::string_view fallback);
 
+// Adds the guide `more` to `into`, so that the guides of one run read as one:
+// a channel of `more` whose id, or whose name as it would be written, is
+// already in `into` is that channel (the first one's names win), and the
+// rest come after `into`'s.
+void add_guide(guide& into, guide more);
+
 // A cheap first cut while the guide streams: a programme whose start lies
 // within a day of the selected days, so that a programme without a stop time
 // can still end where the next one on its channel starts.
@@ -104,7 +110,8 @@ struct kept_list {
   // The user's lines before the first line with the mark, and after it: the
   // import's lines go between.
   std::vector<kept_line<Fields>> before, after;
-  std::vector<Fields> marked;   // what kiro read from the lines with the mark
+  std::vector<Fields> marked;   // what kiro read from the lines with the import's mark
+  std::size_t other_sources = 0;  // of the lines kept, those with another source's mark
   std::string byte_order_mark;  // a UTF-8 file's, kept at its start
   // The end marker's line and all after it, byte for byte; without a marker,
   // what followed the data (a Ctrl-Z and after).
@@ -148,4 +155,6 @@ struct timetable_files {
 // are left out. The lines in `kept` stay as they were, the import's between
 // `before` and `after`; a file with lines of the user's keeps its line end,
 // and its character set once they go beyond ASCII.
-timetable_files render_timetable(const timetable& table, bool utf8, const kept_pair& kept = {});
+// The mark is that of `source` (import_mark_source), "" for the mark alone.
+timetable_files render_timetable(const timetable& table, bool utf8, const kept_pair& kept = {},
+                                 std::string_view source = "");

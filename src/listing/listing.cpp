@@ -268,6 +268,25 @@ std::string_view listed_channel_name(std::string_view name) {
   return name.substr(0, kept_bytes(name, channel_width));
 }
 
+std::string clock_text(long hours, long minutes, long seconds) {
+  char text[80];
+  return std::string(text, put_any_time(text, hours, minutes, seconds));
+}
+
+std::string listed_times(const programme_entry& p) {
+  char text[160];
+  char* at = put_time(text, wrapped(p.start_hour, 24), wrapped(p.start_minute, 60),
+                      wrapped(p.start_second, 60));
+  *at++ = '-';
+  at = put_time(at, wrapped(p.end_hour, 24), wrapped(p.end_minute, 60), wrapped(p.end_second, 60));
+  return std::string(text, at);
+}
+
+std::string listed_countdown(long seconds) {
+  char text[80];
+  return std::string(text, put_countdown(text, seconds));
+}
+
 void show_day_list(const day_list& days, const channel_table& channels, const local_clock& clock,
                    output_sink& out, const listing_options& options) {
   const std::tm now_tm = clock();

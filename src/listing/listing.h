@@ -49,6 +49,17 @@ void append_field(std::string& out, std::string_view text, std::size_t width,
 std::string_view listed_title(std::string_view title);
 std::string_view listed_channel_name(std::string_view name);
 
+// "%.2d:%.2d:%.2d" of three values, each with its sign, as the listing writes
+// its times: "25:00:00" as a line gives it.
+std::string clock_text(long hours, long minutes, long seconds);
+
+// A programme's start and end as its line of the listing shows them, each
+// field as its remainder: "01:00:00-03:00:00" for 25:00:00-27:00:00.
+std::string listed_times(const programme_entry& programme);
+
+// A countdown of `seconds` as the listing shows it: "00:24:00".
+std::string listed_countdown(long seconds);
+
 // Reads the clock again and writes the header "現在：YY/MM/DD(曜) HH:MM:SS",
 // then a line for each entry that has not ended: title, channel name, start and
 // end, and a countdown, red to the end while on the air, cyan to the start

@@ -20,6 +20,10 @@ struct file_bytes {
 // memory, read_failed.
 file_bytes read_file(const std::string& path);
 
+// Whether `path` names a regular file (through a link): one that reading takes
+// no longer than its size, as a device or a named pipe may not.
+bool is_regular_file(const std::string& path);
+
 // Bytes read into memory that was not zero-filled first. `bytes` views them;
 // `storage` keeps them alive, and whatever points into them may share it.
 struct file_data {

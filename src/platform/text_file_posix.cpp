@@ -170,6 +170,11 @@ std::optional<file_data> mapped_data(const open_file& file, std::size_t limit,
 
 }  // namespace
 
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void set_lost_data_message(std::string_view message) { latest_message.set(message); }
 
 file_data read_file_data(const std::string& path, std::size_t limit, const data_end& end) {

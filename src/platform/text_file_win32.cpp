@@ -90,4 +90,12 @@ file_data read_file_data(const std::string& path, std::size_t limit, const data_
 }
 
 // Files are read, not mapped, here: nothing can be lost under the program.
+bool is_regular_file(const std::string& path) {
+  const auto wide = to_wide(CP_UTF8, path);
+  if (!wide || wide->empty()) return false;
+  const DWORD attributes = GetFileAttributesW(openable(*wide).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+}
+
 void set_lost_data_message(std::string_view) {}

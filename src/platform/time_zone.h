@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ zone_state local_zone_state(std::int64_t at);
 // The zone's name as the system gives it: TZ's zone ("Asia/Tokyo"), else the
 // system's own; "" when it has none to give.
 std::string local_zone_name();
+
+// TZ when it names a zone the system has no file for and is no rule of its
+// own ("JST-9"), which the C library reads as UTC; otherwise nothing.
+std::optional<std::string> unknown_zone_setting();
 
 // The current time, in seconds since 1970 UTC.
 std::int64_t seconds_since_epoch();

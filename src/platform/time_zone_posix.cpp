@@ -45,4 +45,31 @@ std::string local_zone_name() {
   return line;
 }
 
+std::optional<std::string> unknown_zone_setting() {
+  const char* tz = std::getenv("TZ");
+  if (tz == nullptr || *tz == '\0') return std::nullopt;
+  std::string_view name = tz;
+  const bool file_only = name.starts_with(":");
+  if (file_only) name.remove_prefix(1);
+  if (name.empty()) return std::nullopt;
+  // The C library looks for a file first, under TZDIR unless the name is a path.
+  const char* folder = std::getenv("TZDIR");
+  const std::string path = name.starts_with("/") ? std::string(name)
+                           : std::string(folder && *folder ? folder : "/usr/share/zoneinfo") +
+                                 "/" + std::string(name);
+  if (::access(path.c_str(), R_OK) == 0) return std::nullopt;
+  // Then a rule: a name of three letters or more (or <+09>), then an offset.
+  std::size_t at = 0;
+  if (!file_only && name.front() == '<') {
+    at = name.find('>');
+    at = at == std::string_view::npos ? name.size() : at + 1;
+  } else if (!file_only) {
+    while (at < name.size() && ((name[at] | 0x20) >= 'a' && (name[at] | 0x20) <= 'z')) ++at;
+    if (at < 3) at = name.size();
+  }
+  if (!file_only && at < name.size() && (name[at] == '+' || name[at] == '-')) ++at;
+  if (!file_only && at < name.size() && name[at] >= '0' && name[at] <= '9') return std::nullopt;
+  return std::string(tz);
+}
+
 std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -52,4 +52,7 @@ std::string local_zone_name() {
   return to_utf8(wide_name(zone_information().StandardName, 32));
 }
 
+// Windows reads its zone from its own settings, which always name one.
+std::optional<std::string> unknown_zone_setting() { return std::nullopt; }
+
 std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -23,6 +23,7 @@ char ascii_of_full_width(unsigned code) {
     case 0x815d:              // ‐
     case 0x815c:              // ―
     case 0x8160:              // ～, as times are often joined
+    case 0xb0:                // ｰ, the half-width kana mode's
       return '-';
   }
   return 0;
@@ -34,6 +35,17 @@ char day_mark_of_full_width(unsigned code) {
     case 0x826e:  // Ｏ
     case 0x819b:  // ○
     case 0x81fc:  // ◯
+    case 0x815a:  // 〇, what まる converts to first
+    case 0x819c:  // ●
+    case 0x819d:  // ◎
+    // Each weekday's own name, as in 月火水木金－－.
+    case 0x8c8e:  // 月
+    case 0x89ce:  // 火
+    case 0x9085:  // 水
+    case 0x96d8:  // 木
+    case 0x8be0:  // 金
+    case 0x9379:  // 土
+    case 0x93fa:  // 日
       return 'o';
     case 0x817c:  // －
     case 0x815b:  // ー

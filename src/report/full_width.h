@@ -12,12 +12,14 @@
 unsigned sjis_char_at(std::string_view text, std::size_t& length);
 
 // The ASCII character a full-width form stands for where the format needs
-// ASCII: 　 a space, ０ to ９ digits, ： a colon, ＋ a plus, － ー ‐ ― ～ a
-// hyphen, ； a semicolon, Ａ to Ｚ and ａ to ｚ letters. 0 for anything else.
+// ASCII: 　 a space, ０ to ９ digits, ： a colon, ＋ a plus, － ー ‐ ― ～ and
+// the half-width ｰ a hyphen, ； a semicolon, Ａ to Ｚ and ａ to ｚ letters. 0
+// for anything else.
 char ascii_of_full_width(unsigned code);
 
-// The day mark a full-width character stands for in the days: o for ｏ Ｏ ○ ◯,
-// - for － ー ‐ ― ～ × ｘ Ｘ ・. 0 for anything else.
+// The day mark a full-width character stands for in the days: o for ｏ Ｏ ○ ◯
+// 〇 ● ◎ and the weekdays' names 月 to 日, - for － ー ‐ ― ～ × ｘ Ｘ ・. 0 for
+// anything else.
 char day_mark_of_full_width(unsigned code);
 
 // What to type instead of `found` (Shift_JIS): each full-width form as its

@@ -1,6 +1,8 @@
 // Problem reports - the words of a timetable's problems, kept in one place as UTF-8.
 #include "report/problem_report.h"
 
+#include <vector>
+
 #include "platform/encoding.h"
 #include "platform/shift_jis.h"
 #include "platform/utf8.h"
@@ -17,6 +19,121 @@ std::string type_instead(const list_problem& problem, bool days = false) {
   return "半角の " + cp932_to_utf8(half_width_of(problem.found, days)) + " で書きます";
 }
 
+bool is_space_at(std::string_view text, std::size_t& length) {
+  const unsigned code = sjis_char_at(text, length);
+  return code == ' ' || code == '\t' || code == 0x8140;  // 　
+}
+
+// Nouns joined as a list: "A と B", "A、B と C".
+std::string listed(const std::vector<std::string>& words, std::string_view last_joint = "と") {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == words.size() ? std::string(last_joint) : "、") + words[i];
+  return text;
+}
+
+// The weekdays of a mask (bit 0x01 Monday), a run of three or more as its
+// first and last: "月曜から金曜", "月曜、水曜".
+std::string weekdays(unsigned mask) {
+  static const char* const names[7] = {"月曜", "火曜", "水曜", "木曜", "金曜", "土曜", "日曜"};
+  std::vector<std::string> parts;
+  for (int day = 0; day < 7;) {
+    if ((mask >> day & 1) == 0) {
+      ++day;
+      continue;
+    }
+    int last = day;
+    while (last + 1 < 7 && (mask >> (last + 1) & 1) != 0) ++last;
+    if (last - day >= 2) {
+      parts.push_back(std::string(names[day]) + "から" + names[last]);
+    } else {
+      for (int d = day; d <= last; ++d) parts.push_back(names[d]);
+    }
+    day = last + 1;
+  }
+  return listed(parts, "、");
+}
+
+// What full-width days come to in the listing, as a sentence, or nothing.
+std::string days_outcome(const list_problem& problem) {
+  if (!problem.days) return "";
+  if (problem.days->listed == 0) return "このままではこの番組は一覧に出ません。";
+  if (problem.days->listed == problem.days->meant)
+    return "このままでも、思ったとおり" + weekdays(problem.days->listed) + "に一覧に出ます。";
+  return "このままでは" + weekdays(problem.days->listed) + "に一覧に出ます。";
+}
+
+// What is wrong with a line meant as ";END": the spaces around it (invisible
+// in Notepad at its end), full-width forms, lower case.
+std::string marker_faults(std::string_view line) {
+  std::size_t length = 0, begin = 0, end = line.size();
+  bool full_width_space = false;
+  while (begin < end && is_space_at(line.substr(begin), length)) {
+    full_width_space = full_width_space || length == 2;
+    begin += length;
+  }
+  const bool leading = begin > 0;
+  std::size_t last_end = begin;  // the end of the last character that is no space
+  for (std::size_t at = begin; at < end; at += length)
+    if (!is_space_at(line.substr(at), length)) last_end = at + length;
+  for (std::size_t at = last_end; at < end; at += length)
+    if (is_space_at(line.substr(at), length) && length == 2) full_width_space = true;
+  const bool trailing = last_end < end;
+  bool full_width = false, lower = false;
+  for (std::size_t at = begin; at < last_end; at += length) {
+    const unsigned code = sjis_char_at(line.substr(at), length);
+    const char ascii = length == 2 ? ascii_of_full_width(code) : static_cast<char>(code);
+    full_width = full_width || length == 2;
+    lower = lower || (ascii >= 'a' && ascii <= 'z');
+  }
+  std::vector<std::string> faults;
+  const std::string space = full_width_space ? "の全角の空白" : "の空白";
+  if (leading) faults.push_back("行頭" + space);
+  if (trailing) faults.push_back("行末" + space);
+  if (full_width) faults.push_back("全角の文字");
+  if (lower) faults.push_back("小文字");
+  return "終わりの行に" + listed(faults) + "があります" +
+         (trailing ? "（行末の空白はメモ帳では見えません）" : "") + "。";
+}
+
+// The kinds of text in times that do not belong there: full-width forms, the
+// half-width ｰ, spaces.
+std::string times_faults(std::string_view times) {
+  bool full_width = false, kana = false, space = false;
+  for (std::size_t length = 0; !times.empty(); times.remove_prefix(length)) {
+    const unsigned code = sjis_char_at(times, length);
+    if (code == ' ' || code == '\t' || code == 0x8140)
+      space = true;
+    else if (length == 2)
+      full_width = true;
+    else if (code >= 0xa1 && code <= 0xdf)
+      kana = true;
+  }
+  std::vector<std::string> faults;
+  if (full_width) faults.push_back("全角の文字");
+  if (kana) faults.push_back("半角カナの「ｰ」");
+  if (space) faults.push_back("空白");
+  return "時刻に" + listed(faults) + "があります。";
+}
+
+// Times as they should be typed: each form in ASCII, no spaces.
+std::string times_instead(std::string_view found) {
+  std::string times = half_width_of(found, false);
+  std::erase_if(times, [](char c) { return c == ' ' || c == '\t'; });
+  return "半角の " + cp932_to_utf8(times) + " で書きます";
+}
+
+// The count of day places Shift_JIS text takes, when a character in it takes
+// two: a sentence saying so, or nothing.
+std::string day_places(std::string_view days) {
+  std::size_t characters = 0;
+  for (std::size_t length = 0, at = 0; at < days.size(); at += length, ++characters)
+    sjis_char_at(days.substr(at), length);
+  if (characters == days.size()) return "";
+  return "kiro は全角の 1 文字を 2 文字分と見るので、この曜日は " + count(characters) +
+         " 文字でも " + count(days.size()) + " 文字分です。";
+}
+
 }  // namespace
 
 std::string problem_text(const list_problem& problem) {
@@ -30,6 +147,9 @@ std::string problem_text(const list_problem& problem) {
       return "ファイルを読む途中で失敗しました（読みこみの誤りか、メモリが足りません）";
     case problem_code::file_too_large:
       return "ファイルが大きすぎます（「;END」の行まで 256 MiB までです）";
+    case problem_code::file_utf16:
+      return "ファイルが UTF-16（メモ帳の「Unicode」）で保存されているので、kiro は読めません。"
+             "メモ帳の「名前を付けて保存」で、文字コードを「ANSI」か「UTF-8」にして保存し直します";
     case problem_code::too_many_records:
       return "行が多すぎます（32767 行まで）。この行から先は読めません";
     case problem_code::blank_line:
@@ -57,7 +177,8 @@ std::string problem_text(const list_problem& problem) {
     case problem_code::channel_undefined:
       return "このチャンネル番号は kiro.chn にありません。チャンネル名は「Undefined」と出ます";
     case problem_code::days_not_seven:
-      return "曜日は月曜から日曜までの 7 文字で書きます。足りない曜日は放送なし、8 文字目から後は見ません";
+      return "曜日は月曜から日曜までの 7 文字で書きます。" + day_places(problem.found) +
+             "足りない曜日は放送なし、8 文字目から後は見ません";
     case problem_code::days_letter:
       return "曜日は放送する日を小文字の o、しない日を - で書きます。この文字の日は放送なしになります";
     case problem_code::days_none:
@@ -79,24 +200,30 @@ std::string problem_text(const list_problem& problem) {
     case problem_code::full_width_space_before_times:
       return "曜日と時刻の間の空白が全角です。kiro は全角の空白を区切りと見ません。"
              "半角の空白で書きます";
+    case problem_code::full_width_space_at_start:
+      return "行頭の空白が全角です。kiro は全角の空白を区切りと見ないので、"
+             "チャンネル番号を読めません。この空白を消します";
     case problem_code::full_width_number:
-      return "チャンネル番号が全角の数字です。" + type_instead(problem);
+      return "チャンネル番号に全角の数字があります。" + type_instead(problem);
     case problem_code::full_width_time:
-      return "時刻に全角の文字があります。" + type_instead(problem);
-    case problem_code::full_width_marker:
-      return "終わりの行が全角です。" + type_instead(problem);
+      return times_faults(problem.found) + times_instead(problem.found);
+    case problem_code::marker_spoiled:
+      return marker_faults(problem.found) + "終わりの行は半角の大文字で ;END とだけ書きます";
     case problem_code::full_width_space_before_days:
-      return "チャンネル番号と曜日の間の空白が全角です。kiro はこれを曜日の 2 日分と見るので、"
-             "曜日が 2 日ずれます。半角の空白で書きます";
+      return "チャンネル番号と曜日の間の空白が全角です。kiro はこれを曜日の 2 文字分と見ます。" +
+             days_outcome(problem) + "半角の空白で書きます";
     case problem_code::full_width_days:
-      return "曜日に全角の文字があります。kiro は全角の 1 文字を放送なしの 2 日分と見るので、"
-             "曜日がずれます。" + type_instead(problem, true);
+      return "曜日に全角の文字があります。kiro は全角の 1 文字を曜日の 2 文字分と見ます。" +
+             days_outcome(problem) + type_instead(problem, true);
     case problem_code::full_width_space_before_name:
       return "チャンネル番号とチャンネル名の間の空白が全角です。kiro はこれを名前の一部と見て、"
              "名前の前に空白が出ます。半角の空白で書きます";
     case problem_code::full_width_after_times:
       return "時刻のすぐあとに全角の数字があります。kiro は時刻のあとを読まないので、"
-             "この数字は時刻に入りません。" + type_instead(problem);
+             "この数字は時刻に入りません。" + times_instead(problem.found);
+    case problem_code::full_width_after_number:
+      return "チャンネル番号のすぐあとに全角の数字があります。kiro は半角の数字までを番号と読み、"
+             "全角の数字から後を名前にします。" + type_instead(problem);
   }
   return "";
 }

@@ -33,7 +33,7 @@ utf8_scan scan_utf8(std::string_view text) {
   return scan;
 }
 
-list_problem file_problem(problem_code code) { return {code, 0, 0, {}, 0}; }
+list_problem file_problem(problem_code code) { return {code, 0, 0, {}, 0, {}}; }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ list_problem problem_at(problem_code code, std::size_t line_number, std::string_
                         std::size_t offset, std::size_t length) {
   std::size_t column = 1;
   for (std::size_t i = 0; i < offset; ++column) i += sjis_char_length(line.substr(i, offset - i));
-  return {code, line_number, column, std::string(line.substr(offset, length)), 0};
+  return {code, line_number, column, std::string(line.substr(offset, length)), 0, {}};
 }
 
 std::size_t list_end_finder::operator()(std::string_view bytes) {

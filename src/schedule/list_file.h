@@ -178,7 +178,7 @@ parsed_list<Entry> parse_list(std::string_view text, report_mode mode,
         break;
       }
       if (!within_limit) {
-        report(list.problems, {problem_code::too_many_records, number, 0, {}, 0});
+        report(list.problems, {problem_code::too_many_records, number, 0, {}, 0, {}});
         break;
       }
       if (const std::optional<line_fault> fault = parse(line, entry)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ enum class problem_code {
   file_denied,        // the user may not read it
   file_unreadable,    // an error part way through reading it, or no memory for it
   file_too_large,     // more than max_list_bytes before its end
+  file_utf16,         // saved as UTF-16 (Notepad's "Unicode"), which kiro cannot read
   too_many_records,   // more than max_list_records record lines
   // Errors of one record line.
   blank_line,           // nothing but white space
@@ -24,13 +26,14 @@ enum class problem_code {
   days_missing,         // a programme's days were expected after its channel
   time_missing,         // the times were expected after the days
   time_malformed,       // the times are not HH:MM:SS-HH:MM:SS
-  // Errors of one record line that a full-width form typed for ASCII explains
+  // Errors of one record line that what an input method leaves explains
   // (kiro-check finds them where a line was rejected).
   full_width_space_after_title,   // 　 between the title and the channel number
   full_width_space_before_times,  // 　 between the days and the times
-  full_width_number,              // a channel number in full-width digits
-  full_width_time,                // a full-width digit, colon or hyphen in the times
-  full_width_marker,              // the end marker typed in full width (；ＥＮＤ)
+  full_width_space_at_start,      // 　 before a channel's number
+  full_width_number,              // a channel number in full-width digits, wholly or in part
+  full_width_time,                // full-width forms, ｰ or spaces in the times (the whole times found)
+  marker_spoiled,                 // the end marker with spaces around it, in lower case or full width
   // Warnings.
   marker_missing,       // no ";END" line: the file ends the list
   channel_repeated,     // a number given before: this line is never used
@@ -48,6 +51,7 @@ enum class problem_code {
   full_width_days,               // ｏ, ー and the like among the days: each takes two places
   full_width_space_before_name,  // 　 before a channel's name: shown as part of it
   full_width_after_times,        // a full-width digit right after the times: not part of them
+  full_width_after_number,       // a full-width digit right after a channel's number: the name
   control_character,             // in a title or name: it goes to the terminal as it is
 };
 
@@ -62,6 +66,13 @@ struct list_problem {
   std::size_t column = 0;  // in characters, from 1; 0 for the file or line as a whole
   std::string found;       // the text found there, Shift_JIS; may be empty
   std::size_t earlier_line = 0;  // the line given before, for the repeated kinds
+  // For the full-width days kinds, what the days come to: the weekdays kiro
+  // lists the line on and those the marks typed mean (bit 0x01 Monday).
+  struct day_reading {
+    unsigned char listed = 0, meant = 0;
+    bool operator==(const day_reading&) const = default;
+  };
+  std::optional<day_reading> days;
 };
 
 // How much of a file's problems its loader reports.

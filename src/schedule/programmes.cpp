@@ -57,6 +57,15 @@ const char* read_quickly(const char* line, const char* end, std::size_t line_at,
 
 }  // namespace
 
+std::string programme_key(std::string_view title, const programme_entry& entry) {
+  std::string key(title);
+  for (const int value : {int{entry.channel}, int{entry.days}, int{entry.start_hour},
+                          int{entry.start_minute}, int{entry.start_second}, int{entry.end_hour},
+                          int{entry.end_minute}, int{entry.end_second}})
+    key.append(1, '\t').append(std::to_string(value));
+  return key;
+}
+
 std::uint16_t parse_day_mask(std::string_view token) {
   unsigned mask = 0;
   const std::size_t positions = token.size() < 16 ? token.size() : 16;

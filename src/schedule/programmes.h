@@ -45,6 +45,11 @@ inline std::string_view title_of(const programme_table& programmes, const progra
   return entry.title(programmes.text);
 }
 
+// What tells one line from another: the title and every field kiro reads, the
+// full day mask included ("ニュース\t1\t31\t19\t0\t0\t19\t54\t0"). Two lines
+// with the same key list the same way, as repeats of each other.
+std::string programme_key(std::string_view title, const programme_entry& entry);
+
 // Where the fields of a programme line stand, in bytes from its start.
 struct programme_layout {
   std::size_t channel = 0, days = 0, days_length = 0;

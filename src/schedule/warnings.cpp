@@ -62,7 +62,7 @@ std::optional<std::size_t> control_in(std::string_view field) {
 void add_marker_warning(std::vector<list_problem>& warnings, bool has_marker,
                         const problem_list& problems) {
   if (!has_marker && read_to_the_end(problems))
-    warnings.push_back({problem_code::marker_missing, 0, 0, {}, 0});
+    warnings.push_back({problem_code::marker_missing, 0, 0, {}, 0, {}});
 }
 
 }  // namespace
@@ -147,12 +147,7 @@ std::vector<list_problem> programme_warnings(std::string_view text,
         seconds_of(p.start_hour, p.start_minute, p.start_second))
       warn(problem_code::end_not_after_start, at.times[0], times_end - at.times[0]);
 
-    std::string key(p.title(line));
-    for (const int value : {int{p.channel}, int{p.days}, int{p.start_hour}, int{p.start_minute},
-                            int{p.start_second}, int{p.end_hour}, int{p.end_minute},
-                            int{p.end_second}})
-      key.append(1, '\t').append(std::to_string(value));
-    const auto [earlier, first] = seen.emplace(std::move(key), number);
+    const auto [earlier, first] = seen.emplace(programme_key(p.title(line), p), number);
     if (!first) {
       list_problem problem = problem_at(problem_code::programme_repeated, number, line, 0, 0);
       problem.earlier_line = earlier->second;

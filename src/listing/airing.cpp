@@ -1,0 +1,67 @@
+// Day listing - when a line of the weekly timetable airs, as dated airings from a day on.
+#include "listing/airing.h"
+
+#include <charconv>
+#include <ctime>
+
+#include "listing/day_list.h"
+#include "platform/time_zone.h"
+
+std::optional<std::int64_t> parse_from_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  int parts[3] = {};
+  const std::string_view pieces[3] = {text.substr(0, 4), text.substr(5, 2), text.substr(8, 2)};
+  for (int i = 0; i < 3; ++i) {
+    for (const char c : pieces[i])
+      if (c < '0' || c > '9') return std::nullopt;
+    std::from_chars(pieces[i].data(), pieces[i].data() + pieces[i].size(), parts[i]);
+  }
+  const auto [year, month, day] = parts;
+  if (year < 1970 || year > 2999 || month < 1 || month > 12 || day < 1) return std::nullopt;
+  const std::int64_t days = days_from_civil(year, month, day);
+  // A day past the month's end comes back as another date.
+  if (civil_from_days(days).day != day) return std::nullopt;
+  return days;
+}
+
+bool ever_listed(const programme_entry& programme) {
+  // The core's own choice, on each weekday in turn; a current-day entry is
+  // hidden once it has ended, and at the day's first second it has ended if it
+  // ever has.
+  programme_table one;
+  one.entries.push_back(programme);
+  for (int weekday = 0; weekday < 7; ++weekday) {
+    std::tm day{};
+    day.tm_wday = weekday;
+    const day_list list = build_day_list(one, [&] { return day; });
+    bool listed = false;
+    for_each_day_entry(list, [&](const day_entry& entry) {
+      listed = listed || status_at(*entry.programme, entry.next_day, 0).state != air_state::ended;
+    });
+    if (listed) return true;
+  }
+  return false;
+}
+
+airing airing_of(const programme_entry& p, std::int64_t from_day) {
+  const std::int64_t start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
+  std::int64_t end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
+  if (end <= start) end += ((start - end) / day_seconds + 1) * day_seconds;
+  const std::int64_t moved = floor_div(start, day_seconds);
+  airing a;
+  for (int bit = 0; bit < 7; ++bit)
+    if (p.days & (1u << bit))
+      a.weekdays |= static_cast<std::uint8_t>(1u << floor_mod(bit + moved, 7));
+  a.start_day = from_day;
+  for (int i = 0; i < 7; ++i)
+    if (a.weekdays & (1u << weekday_of(from_day + i))) {
+      a.start_day = from_day + i;
+      break;
+    }
+  a.start_second = static_cast<int>(start - moved * day_seconds);
+  const std::int64_t end_moved = floor_div(end, day_seconds);
+  a.end_day = a.start_day + end_moved - moved;
+  a.end_second = static_cast<int>(end - end_moved * day_seconds);
+  return a;
+}
+

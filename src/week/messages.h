@@ -1,0 +1,25 @@
+// kiro-week - the words it writes, kept in one place as UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string help_text();
+std::string version_text();
+std::string usage_text();
+// A wrong command line: what was wrong, before the argument itself is quoted.
+std::string unknown_option_text();
+std::string extra_folder_text();
+std::string from_date_text();
+// An option given last without its value.
+std::string value_missing_text(std::string_view option);
+std::string no_folder_text();
+// After the first problem of a timetable kiro cannot read.
+std::string unreadable_timetable_text();
+// The file of -o could not be written; its name and the system's reason follow.
+std::string file_unwritable_text();
+std::string output_failed_text();
+
+// The message for a page that could not be made, in Shift_JIS already: it is
+// written when the conversion itself has failed.
+std::string_view week_failed_message();
