@@ -188,7 +188,8 @@ std::optional<guide> read_selected(const std::string& path, const options& given
         refuse(err, label, t::guide_no_memory, t::nothing_written);
       else
         refuse(err, label + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column),
-               problem.not_xmltv ? std::string(t::not_xmltv) : t::fill(t::not_well_formed, {problem.what}),
+               problem.not_xmltv || problem.too_large ? problem.what
+                                                      : t::fill(t::not_well_formed, {problem.what}),
                t::nothing_written);
       return std::nullopt;
   }
