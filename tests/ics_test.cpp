@@ -314,13 +314,14 @@ TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
       "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\nEND:STANDARD\r\n"
       "END:VTIMEZONE\r\n");
 
-  // The same changes, read on to 2031: they stopped after 2029.
+  // The same changes, read on to 2031: they stopped after 2029 (UNTIL a day after
+  // the last, which a reader that takes it for a local time still reaches).
   zone.span_to = days_from_civil(2031, 1, 1) * 86400;
   text = time_zone_component(zone, tzid);
-  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU;UNTIL=20290311T070000Z\r\n"),
+  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU;UNTIL=20290312T070000Z\r\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU;UNTIL=20291104T060000Z\r\n"),
+  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU;UNTIL=20291105T060000Z\r\n"),
             std::string::npos)
       << text;
 
