@@ -35,7 +35,8 @@ result next_with(std::vector<std::string> args, const std::tm& now) {
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   string_sink out, err;
   const int status =
-      run_next(static_cast<int>(argv.size()), argv.data(), [now] { return now; }, out, err);
+      run_next(static_cast<int>(argv.size()), argv.data(),
+               [instant = moment_of_local(now).instant] { return instant; }, out, err);
   return {status, out.text, err.text};
 }
 

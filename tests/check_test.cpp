@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "check/messages.h"
@@ -342,6 +344,61 @@ TEST(Check, WhatAnInputMethodLeavesIsNamedTruly) {
       EXPECT_EQ(r.status, c.status);
       EXPECT_EQ(kiro_reading(chn, prg), c.kiro_reads);
     }
+  }
+}
+
+// A terminal that shows UTF-8, as a Linux one does: Shift_JIS goes out
+// through code page 932, so ～ (0x81 0x60) shows as U+FF5E.
+struct utf8_terminal final : output_sink {
+  struct utf8_charset final : terminal_charset {
+    glyph make(std::string_view character) override {
+      const std::string shown = cp932_to_utf8(character);
+      glyph made{};
+      std::memcpy(made.bytes, shown.data(), std::min<std::size_t>(shown.size(), 4));
+      made.size = static_cast<unsigned char>(std::min<std::size_t>(shown.size(), 4));
+      made.columns = shown.size() > 1 ? 2 : 1;
+      return made;
+    }
+  } set;
+  std::string text;
+  void write(std::string_view bytes) override { set.convert(bytes, text); }
+  terminal_charset* charset() override { return &set; }
+  void write_converted(std::string_view bytes) override { text.append(bytes); }
+};
+
+TEST(Check, WhatWasTypedInAUtf8FileIsQuotedAsTyped) {
+  // 〜 U+301C, — U+2014 and − U+2212 have Shift_JIS forms that come back as
+  // ～, ― and －; the quote holds what the file holds, so a search finds it.
+  const std::string time = "エラー: 時刻に全角の文字があります。半角の 19:00:00-19:54:00 で書きます: ";
+  const struct {
+    std::string_view line;
+    std::string expected, in_shift_jis;
+  } cases[] = {
+      {"ニュース 1 ooooo-- 19:00:00〜19:54:00", "kiro.prg:1:16: " + time + "「19:00:00〜19:54:00」",
+       "kiro.prg:1:16: " + time + "「19:00:00～19:54:00」"},
+      {"ニュース 1 ooooo-- 19:00:00—19:54:00", "kiro.prg:1:16: " + time + "「19:00:00—19:54:00」",
+       "kiro.prg:1:16: " + time + "「19:00:00―19:54:00」"},
+      {"ニュース 1 ooooo-- 19:00:00−19:54:00", "kiro.prg:1:16: " + time + "「19:00:00−19:54:00」",
+       "kiro.prg:1:16: " + time + "「19:00:00－19:54:00」"},
+      {"ニュース 1 ooooo-- 19:00:00～19:54:00", "kiro.prg:1:16: " + time + "「19:00:00～19:54:00」",
+       "kiro.prg:1:16: " + time + "「19:00:00～19:54:00」"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    temp_dir dir;
+    dir.write("kiro.chn", utf8_file(good_channels));
+    dir.write("kiro.prg", utf8_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", c.line, ";END"}));
+    std::string expected = c.expected, in_shift_jis = c.in_shift_jis;
+    expected.replace(expected.find(":1:"), 3, ":2:");
+    in_shift_jis.replace(in_shift_jis.find(":1:"), 3, ":2:");
+    utf8_terminal terminal;
+    check_folder(dir.prefix(), terminal);
+    EXPECT_NE(terminal.text.find(dir.prefix() + expected + "\n"), std::string::npos) << terminal.text;
+    // A Shift_JIS file, and any other terminal, have only the Shift_JIS form.
+    string_sink out;
+    check_folder(dir.prefix(), out);
+    EXPECT_NE(cp932_to_utf8(out.text).find(dir.prefix() + in_shift_jis + "\n"), std::string::npos)
+        << cp932_to_utf8(out.text);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e_support.h"
+#include "listing/listing.h"
 #include "next/next.h"
 #include "platform/encoding.h"
 #include "worst_case.h"
@@ -162,7 +163,7 @@ void expect_agreement(const pair_installed& both, const std::string& now, json_o
     const std::optional<kiro_line> parsed = parse_kiro_line(line);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(programmes[i]["on_air"], parsed->on_air);
-    EXPECT_EQ(countdown_text(programmes[i]["countdown"].get<long>()), parsed->countdown);
+    EXPECT_EQ(listed_countdown(programmes[i]["countdown"].get<long>()), parsed->countdown);
     // What the listing shows of the title and name begins the whole of each.
     EXPECT_TRUE(programmes[i]["title"].get<std::string>().starts_with(cp932_to_utf8(parsed->title)));
     EXPECT_TRUE(
@@ -297,6 +298,43 @@ TEST(NextEndToEnd, TimesCarryTheOffsetInForceThen) {
       times.push_back(p["end"]);
     }
     EXPECT_EQ(times, c.times);
+  }
+}
+
+// A local time the clock shows twice (autumn) or skips (spring) is one instant in
+// every mode: the first of the two, or the time read with the offset before the
+// change; --within counts the real seconds to it.
+TEST(NextEndToEnd, ATimeAroundAChangeOfTheClockIsOneInstantInEveryMode) {
+  pair_installed both;
+  both.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  both.put("kiro.prg", sjis_file({"二時半 1 ------o 02:30:00-03:30:00", "三時 1 ------o 03:00:00-04:00:00",
+                                  ";END"}));
+  const struct {
+    const char* now;
+    const char* half_past_two;
+    const char* three;
+    const char* within;  // --within 240
+  } cases[] = {
+      {"2026-10-24 23:00:00", "2026-10-25T02:30:00+02:00", "2026-10-25T03:00:00+01:00",
+       "02:30:00 二時半(総合) あと 03:30:00\n"},
+      {"2026-03-28 23:00:00", "2026-03-29T03:30:00+02:00", "2026-03-29T03:00:00+02:00",
+       "02:30:00 二時半(総合) あと 03:30:00\n03:00:00 三時(総合) あと 03:00:00\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.now);
+    const std::vector<std::string> berlin = {"TZ=Europe/Berlin", "LC_ALL=C.UTF-8"};
+    const outcome all = both.run_next({"--json"}, c.now, berlin);
+    const outcome soon = both.run_next({"--json", "--within", "240"}, c.now, berlin);
+    const outcome lines = both.run_next({"--within", "240"}, c.now, berlin);
+    ASSERT_EQ(all.status, 0) << all.err;
+    ASSERT_EQ(soon.status, 0) << soon.err;
+    const nlohmann::json listed = nlohmann::json::parse(all.out)["programmes"];
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0]["start"], c.half_past_two);
+    EXPECT_EQ(listed[1]["start"], c.three);
+    for (const nlohmann::json& p : nlohmann::json::parse(soon.out)["programmes"])
+      EXPECT_EQ(p["start"], p["title"] == "二時半" ? c.half_past_two : c.three);
+    EXPECT_EQ(lines.out, c.within);
   }
 }
 

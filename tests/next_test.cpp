@@ -23,10 +23,11 @@ const channel_table& sample_channels() {
 struct listed_day {
   programme_table programmes;
   day_list days;
+  next_moment moment;
   std::vector<listed_programme> listed;
   listed_day(programme_table table, const std::tm& now)
       : programmes(std::move(table)), days(build_day_list(programmes, fixed_clock(now))),
-        listed(listed_at(days, now)) {}
+        moment(moment_of_local(now)), listed(listed_at(days, moment)) {}
 };
 
 programme_table friday_example() {
@@ -35,6 +36,12 @@ programme_table friday_example() {
       "映画 3 ----o-- 25:00:00-27:00:00",
       "朝の番組 1 -----o- 00:30:00-01:00:00",
   });
+}
+
+// A clock that always reads the local time `now`.
+instant_clock at_instant(const std::tm& now) {
+  const std::int64_t instant = moment_of_local(now).instant;
+  return [instant] { return instant; };
 }
 
 // A sink whose writes never reach anyone.
@@ -62,9 +69,9 @@ TEST(Next, ListsWhatTheListingListsWithItsCountdowns) {
   string_sink listing;
   show_day_list(day.days, sample_channels(), fixed_clock(friday_at(19, 30, 0)), listing,
                 listing_options{false});
-  EXPECT_NE(listing.text.find(")19:00:00-19:54:00" + countdown_text(day.listed[0].countdown)),
+  EXPECT_NE(listing.text.find(")19:00:00-19:54:00" + listed_countdown(day.listed[0].countdown)),
             std::string::npos);
-  EXPECT_NE(listing.text.find(")01:00:00-03:00:00" + countdown_text(day.listed[1].countdown)),
+  EXPECT_NE(listing.text.find(")01:00:00-03:00:00" + listed_countdown(day.listed[1].countdown)),
             std::string::npos);
 }
 
@@ -98,7 +105,7 @@ TEST(Next, WithinTakesStartsAfterNowAndAtMostThatManyMinutesAway) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const listed_day day(programmes_of({c.line}), c.now);
-    const std::vector<listed_programme> starting = starting_within(day.listed, c.minutes);
+    const std::vector<listed_programme> starting = starting_within(day.listed, c.minutes, day.moment.instant);
     EXPECT_EQ(starting.size(), c.taken ? 1u : 0u);
     for (const listed_programme& entry : starting) {
       EXPECT_FALSE(entry.on_air);
@@ -143,16 +150,16 @@ TEST(Next, LinesShowControlCharactersAsTheyCannotActOnTheTerminal) {
   const listed_day day(programmes_of({"a\x1b[41mb 1 ooooooo 20:00:00-21:00:00"}), friday_at(19, 30, 0));
   const std::string line = status_line(day.listed, day.days, sample_channels());
   EXPECT_EQ(line, sjis("次 a^[[41mb(総合) あと 00:30:00"));
-  EXPECT_EQ(within_line(day.listed[0], day.days, sample_channels()),
+  EXPECT_EQ(within_line(day.listed[0], day.days, sample_channels(), day.moment.instant),
             sjis("20:00:00 a^[[41mb(総合) あと 00:30:00"));
 }
 
 TEST(Next, AWithinLineGivesTheStartAsTheListingShowsIt) {
   const listed_day day(friday_example(), friday_at(23, 0, 0));
   ASSERT_EQ(day.listed.size(), 2u);
-  EXPECT_EQ(cp932_to_utf8(within_line(day.listed[0], day.days, sample_channels())),
+  EXPECT_EQ(cp932_to_utf8(within_line(day.listed[0], day.days, sample_channels(), day.moment.instant)),
             "01:00:00 映画(教育) あと 02:00:00");
-  EXPECT_EQ(cp932_to_utf8(within_line(day.listed[1], day.days, sample_channels())),
+  EXPECT_EQ(cp932_to_utf8(within_line(day.listed[1], day.days, sample_channels(), day.moment.instant)),
             "00:30:00 朝の番組(総合) あと 01:30:00");
 }
 
@@ -162,7 +169,7 @@ TEST(Next, CountdownsAreWrittenAsTheListingWritesThem) {
     const char* text;
   } cases[] = {{0, "00:00:00"}, {59, "00:00:59"}, {3600 + 61, "01:01:01"},
                {100 * 3600, "100:00:00"}, {-3661, "-01:-01:-01"}};
-  for (const auto& c : cases) EXPECT_EQ(countdown_text(c.seconds), c.text) << c.seconds;
+  for (const auto& c : cases) EXPECT_EQ(listed_countdown(c.seconds), c.text) << c.seconds;
 }
 
 TEST(Next, DatesAndTimesOfHoursPastTheDay) {
@@ -188,7 +195,7 @@ TEST(Next, DatesAndTimesOfHoursPastTheDay) {
 TEST(Next, TheJsonHoldsTheLineTheListingAndEachProgramme) {
   const std::tm now = friday_at(19, 30, 0);
   const listed_day day(friday_example(), now);
-  const std::string text = json_report(day.listed, day.listed, day.days, sample_channels(), now);
+  const std::string text = json_report(day.listed, day.listed, day.days, sample_channels(), day.moment);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find('\n'), text.size() - 1);  // one line
   for (const char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
@@ -226,7 +233,7 @@ TEST(Next, TheJsonClassAndWholeTitles) {
                                         "夜 9 ooooooo 23:00:00-23:30:00"}),
                          c.now);
     const nlohmann::json report =
-        nlohmann::json::parse(json_report(day.listed, day.listed, day.days, sample_channels(), c.now));
+        nlohmann::json::parse(json_report(day.listed, day.listed, day.days, sample_channels(), day.moment));
     EXPECT_EQ(report["class"], c.klass);
     EXPECT_EQ(report["programmes"].back()["channel"], "Undefined");
     if (report["class"] == "on-air") {
@@ -235,7 +242,7 @@ TEST(Next, TheJsonClassAndWholeTitles) {
   }
   const listed_day none(programmes_of({}), friday_at(12, 0, 0));
   const nlohmann::json empty = nlohmann::json::parse(
-      json_report(none.listed, none.listed, none.days, sample_channels(), friday_at(12, 0, 0)));
+      json_report(none.listed, none.listed, none.days, sample_channels(), none.moment));
   EXPECT_EQ(empty["class"], "none");
   EXPECT_EQ(empty["text"], "今日はもう番組がありません");
   EXPECT_EQ(empty["tooltip"], "現在：26/12/18(金) 12:00:00");
@@ -253,7 +260,7 @@ run_result next_on(const std::vector<std::string>& args, const std::tm& now = fr
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   string_sink out, err;
   const int status =
-      run_next(static_cast<int>(argv.size()), argv.data(), fixed_clock(now), out, err);
+      run_next(static_cast<int>(argv.size()), argv.data(), at_instant(now), out, err);
   return {status, out.text, err.text};
 }
 
@@ -375,7 +382,7 @@ TEST(Next, OutputThatIsLostIsAFailure) {
   std::vector<const char*> argv = {"kiro-next", dir.c_str()};
   failing_sink out;
   string_sink err;
-  EXPECT_EQ(run_next(2, argv.data(), fixed_clock(friday_at(19, 30, 0)), out, err), 2);
+  EXPECT_EQ(run_next(2, argv.data(), at_instant(friday_at(19, 30, 0)), out, err), 2);
   EXPECT_EQ(cp932_to_utf8(err.text), "kiro-next: 標準出力に書きこめません\n");
 }
 
@@ -387,7 +394,9 @@ TEST(Next, TheClockIsReadOnce) {
   int readings = 0;
   // A clock that moves on at every reading: the end of the programme comes at
   // the second reading, so two readings would disagree.
-  const local_clock moving = [&readings] { return friday_at(19, 53, 59 + readings++); };
+  const instant_clock moving = [&readings] {
+    return moment_of_local(friday_at(19, 53, 59 + readings++)).instant;
+  };
   string_sink out, err;
   EXPECT_EQ(run_next(3, argv.data(), moving, out, err), 0);
   EXPECT_EQ(readings, 1);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/console.h"
 #include "run/fatal_error.h"
 #include "schedule/programmes.h"

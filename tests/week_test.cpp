@@ -8,7 +8,7 @@
 
 #include "listing/airing.h"
 #include "platform/encoding.h"
-#include "platform/time_zone.h"
+#include "platform/local_time.h"
 #include "support.h"
 #include "week/layout.h"
 #include "week/messages.h"

@@ -13,7 +13,9 @@
 #include "report/problem_report.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
+#include "platform/shift_jis.h"
 #include "platform/text_file.h"
+#include "platform/utf8.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 #include "schedule/warnings.h"
@@ -57,9 +59,72 @@ file_report report_of(list_kind kind, std::string_view text, const std::vector<s
   return report;
 }
 
-void write_report(const std::string& file, const file_report& report, output_sink& out) {
+// The lines of a UTF-8 file's data, taken in increasing order.
+class utf8_lines {
+ public:
+  explicit utf8_lines(std::string_view data) : rest_(data) {}
+
+  // Line `number` (from 1), or nothing when the data has fewer lines or an
+  // earlier one was asked for last.
+  std::optional<std::string_view> line(std::size_t number) {
+    while (number_ < number && next_dos_line(rest_, line_)) ++number_;
+    if (number_ != number) return std::nullopt;
+    return line_;
+  }
+
+ private:
+  std::string_view rest_, line_;
+  std::size_t number_ = 0;
+};
+
+// What was typed for a problem's text in a UTF-8 file: the same characters of
+// the same line before Shift_JIS took some for others (〜 U+301C, — and −
+// read as ～, ― and －), so that an editor's search finds them. Empty where
+// they cannot be had.
+std::string typed_text(utf8_lines& lines, const list_problem& problem) {
+  if (problem.line == 0 || problem.column == 0 || problem.found.empty()) return {};
+  const std::optional<std::string_view> line = lines.line(problem.line);
+  if (!line) return {};
+  std::string_view rest = *line;
+  char32_t code = 0;
+  for (std::size_t column = 1; column < problem.column; ++column) {
+    const std::size_t length = utf8_char(rest, code);
+    if (length == 0) return {};
+    rest.remove_prefix(length);
+  }
+  std::size_t taken = 0;
+  for (std::string_view found = problem.found; !found.empty();
+       found.remove_prefix(sjis_char_length(found))) {
+    const std::size_t length = utf8_char(rest.substr(taken), code);
+    if (length == 0) return {};
+    taken += length;
+  }
+  std::string typed(rest.substr(0, taken));
+  return utf8_to_cp932(typed) == problem.found ? typed : std::string();
+}
+
+// Whether `out` shows its text as UTF-8, where what was typed in a UTF-8
+// file can be quoted as it is.
+bool shows_utf8(output_sink& out) { return as_sent(out, sjis_of("「")) == "「"; }
+
+// `utf8` is the file's data when it was UTF-8, for the text of each problem
+// as it was typed.
+void write_report(const std::string& file, const file_report& report, std::string_view utf8,
+                  output_sink& out) {
   const std::size_t shown = std::min(report.problems.size(), max_reported_problems);
-  for (std::size_t i = 0; i < shown; ++i) out.write(diagnostic(file, report.problems[i]));
+  utf8_lines lines(utf8);
+  const bool quote_typed = !utf8.empty() && shows_utf8(out);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const list_problem& problem = report.problems[i];
+    const std::string typed = quote_typed ? typed_text(lines, problem) : std::string();
+    if (typed.empty()) {
+      out.write(diagnostic(file, problem));
+    } else {
+      out.write(diagnostic_words(file, problem) + ": ");
+      out.write_converted(quoted_utf8(typed));
+      out.write("\n");
+    }
+  }
   std::size_t errors_left = report.errors_unshown, warnings_left = 0;
   for (std::size_t i = shown; i < report.problems.size(); ++i)
     ++(level_of(report.problems[i].code) == problem_level::error ? errors_left : warnings_left);
@@ -71,7 +136,7 @@ void write_report(const std::string& file, const file_report& report, output_sin
 // UTF-16 (Notepad's "Unicode", with its byte-order mark) is named as such
 // rather than every line of it reported.
 list_text checked_text(const std::string& path) {
-  list_text text = read_list_text(path);
+  list_text text = read_list_text(path, true);
   if (text.text.starts_with("\xff\xfe") || text.text.starts_with("\xfe\xff")) {
     text.text = {};
     text.problems.items.push_back({problem_code::file_utf16, 0, 0, {}, 0, {}});
@@ -102,7 +167,7 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
   const auto channels = parse_channels(chn_text, report_mode::all_errors);
   const file_report chn = report_of(list_kind::channels, chn_text.text, channels.lines,
                                     channels.problems, channel_warnings(chn_text.text, channels));
-  write_report(chn_name, chn, out);
+  write_report(chn_name, chn, chn_text.utf8, out);
 
   const bool channels_loaded = !channels.problems.has_error();
   before_reading(prg_name);
@@ -111,7 +176,7 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
   const file_report prg = report_of(
       list_kind::programmes, prg_text.text, programmes.lines, programmes.problems,
       programme_warnings(prg_text.text, programmes, channels_loaded ? &channels.table : nullptr));
-  write_report(prg_name, prg, out);
+  write_report(prg_name, prg, prg_text.utf8, out);
   if (!channels_loaded && !programmes.table.entries.empty())
     out.write(prg_name + ": " + sjis_of(note_word()) + ": " + sjis_of(channels_unchecked_line()) +
               '\n');

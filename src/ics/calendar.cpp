@@ -66,14 +66,6 @@ std::string text_of(std::int64_t seconds) {
                    static_cast<int>(floor_mod(seconds, day_seconds)));
 }
 
-// The offset in force at `at`.
-int offset_at(const local_zone& zone, std::int64_t at) {
-  const auto after =
-      std::upper_bound(zone.changes.begin(), zone.changes.end(), at,
-                       [](std::int64_t t, const zone_change& change) { return t < change.at; });
-  return after == zone.changes.begin() ? zone.at_start.offset : std::prev(after)->after.offset;
-}
-
 // The local time of an instant, in seconds on the local calendar.
 std::int64_t local_of(const local_zone& zone, std::int64_t at) {
   return at + offset_at(zone, at);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "listing/airing.h"
-#include "platform/time_zone.h"
+#include "platform/local_time.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 

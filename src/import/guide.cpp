@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "import/messages.h"
-#include "platform/calendar.h"
+#include "platform/local_time.h"
 #include "platform/xml_reader.h"
 
 namespace {

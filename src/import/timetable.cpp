@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <tuple>
 
-#include "platform/calendar.h"
+#include "platform/local_time.h"
 #include "platform/encoding.h"
 #include "platform/utf8.h"
 #include "schedule/import_mark.h"

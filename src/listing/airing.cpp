@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "listing/day_list.h"
-#include "platform/time_zone.h"
+#include "platform/local_time.h"
 
 std::optional<std::int64_t> parse_from_date(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/local_time.h"
 #include "schedule/programmes.h"
 
 struct day_entry {

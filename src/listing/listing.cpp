@@ -282,6 +282,12 @@ std::string listed_times(const programme_entry& p) {
   return std::string(text, at);
 }
 
+std::string listed_start(const programme_entry& p) {
+  char text[80];
+  return std::string(text, put_time(text, wrapped(p.start_hour, 24), wrapped(p.start_minute, 60),
+                                    wrapped(p.start_second, 60)));
+}
+
 std::string listed_countdown(long seconds) {
   char text[80];
   return std::string(text, put_countdown(text, seconds));

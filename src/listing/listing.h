@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "listing/day_list.h"
-#include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/console.h"
 #include "schedule/channels.h"
 
@@ -56,6 +56,9 @@ std::string clock_text(long hours, long minutes, long seconds);
 // A programme's start and end as its line of the listing shows them, each
 // field as its remainder: "01:00:00-03:00:00" for 25:00:00-27:00:00.
 std::string listed_times(const programme_entry& programme);
+
+// A programme's start alone, as its line shows it: "01:00:00" for 25:00:00.
+std::string listed_start(const programme_entry& programme);
 
 // A countdown of `seconds` as the listing shows it: "00:24:00".
 std::string listed_countdown(long seconds);

@@ -1,7 +1,6 @@
 // kiro-next - kiro's listing at one reading of the clock, as a line, reminders or JSON.
 #include "next/next.h"
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -18,13 +17,6 @@
 namespace {
 
 std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
-
-// "%.2d:%.2d:%.2d" of three values, each with its sign.
-std::string time_text(long hours, long minutes, long seconds) {
-  char text[80];
-  std::snprintf(text, sizeof text, "%.2ld:%.2ld:%.2ld", hours, minutes, seconds);
-  return text;
-}
 
 // A title or name for a line of text: a control character in it (ESC above
 // all) would act on the terminal or the status bar, so it shows as ^ and a
@@ -51,48 +43,11 @@ std::string title_and_channel(const listed_programme& entry, const day_list& day
          shown_text(listed_channel_name(channel_name(channels, p.channel))) + ')';
 }
 
-// Days since 1970-01-01 and back, in the Gregorian calendar.
-long days_of(int year, int month, int day) {
-  const std::chrono::year_month_day date{std::chrono::year{year},
-                                         std::chrono::month{static_cast<unsigned>(month)},
-                                         std::chrono::day{static_cast<unsigned>(day)}};
-  return std::chrono::sys_days{date}.time_since_epoch().count();
-}
-
-std::chrono::year_month_day date_of(long days) {
-  return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::days{days}}};
-}
-
-// The local date and time `seconds` after the midnight that begins the date.
-std::tm wall_time(int year, int month, int day, long seconds) {
-  const long whole_days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-  const long rest = seconds - whole_days * 86400;
-  const std::chrono::year_month_day date = date_of(days_of(year, month, day) + whole_days);
-  std::tm wall{};
-  wall.tm_year = static_cast<int>(date.year()) - 1900;
-  wall.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-  wall.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-  wall.tm_hour = static_cast<int>(rest / 3600);
-  wall.tm_min = static_cast<int>(rest % 3600 / 60);
-  wall.tm_sec = static_cast<int>(rest % 60);
-  return wall;
-}
-
-// 64 bits, as Windows' long has 32 and would not hold 2038.
-long long seconds_since_epoch(const std::tm& fields) {
-  return days_of(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) * 86400LL +
-         fields.tm_hour * 3600LL + fields.tm_min * 60LL + fields.tm_sec;
-}
-
-// The offset from UTC, in seconds, that the C library's time zone gives the
-// local time `local`, or nothing when it cannot say.
-std::optional<long> utc_offset_at(std::tm local) {
-  local.tm_isdst = -1;
-  const std::time_t moment = std::mktime(&local);
-  if (moment == static_cast<std::time_t>(-1)) return std::nullopt;
-  const std::tm* utc = std::gmtime(&moment);
-  if (utc == nullptr) return std::nullopt;
-  return static_cast<long>(seconds_since_epoch(local) - seconds_since_epoch(*utc));
+// Seconds from 1970-01-01 00:00:00 on the local calendar of `now`'s date,
+// `next_day` days on, and `seconds` of that day.
+std::int64_t local_seconds(const std::tm& now, int next_day, int seconds) {
+  return (days_from_civil(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday) + next_day) * 86400 +
+         seconds;
 }
 
 bool is_option(std::string_view argument) {
@@ -131,29 +86,45 @@ bool reported_error(const loaded_list<Table>& list, const std::string& file, out
 
 }  // namespace
 
-std::vector<listed_programme> listed_at(const day_list& days, const std::tm& now) {
-  const int now_seconds = seconds_of_day(now.tm_hour, now.tm_min, now.tm_sec);
+next_moment moment_at(std::int64_t instant) {
+  // Wide enough for the night after tomorrow, whose hours a line can reach;
+  // an instant beyond it is read from the system's zone alone.
+  return {instant, local_fields_of(instant),
+          read_local_zone(instant - 2 * 86400, instant + 9 * 86400)};
+}
+
+next_moment moment_of_local(const std::tm& local) {
+  return moment_at(local_instant(local_seconds(local, 0, seconds_of_day(local.tm_hour, local.tm_min,
+                                                                        local.tm_sec))));
+}
+
+std::vector<listed_programme> listed_at(const day_list& days, const next_moment& now) {
+  const std::tm& local = now.local;
+  const int now_seconds = seconds_of_day(local.tm_hour, local.tm_min, local.tm_sec);
   std::vector<listed_programme> listed;
   for_each_day_entry(days, [&](const day_entry& entry) {
-    const entry_status status = status_at(*entry.programme, entry.next_day, now_seconds);
+    const programme_entry& p = *entry.programme;
+    const entry_status status = status_at(p, entry.next_day, now_seconds);
     if (status.state == air_state::ended) return;
+    const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
+    const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
+    const std::int64_t starts = instant_of(now.zone, local_seconds(local, entry.next_day, start));
+    std::int64_t ends = instant_of(now.zone, local_seconds(local, entry.next_day, end));
+    // 23:30:00-00:30:00 ends after midnight, as a calendar entry of the line does.
+    if (end <= start) ends = instant_of(now.zone, local_seconds(local, entry.next_day + 1, end));
     listed.push_back({entry.programme, entry.next_day, status.state == air_state::on_air,
-                      status.countdown});
+                      status.countdown, starts, ends});
   });
   return listed;
 }
 
 std::vector<listed_programme> starting_within(const std::vector<listed_programme>& listed,
-                                              int minutes) {
+                                              int minutes, std::int64_t now) {
   std::vector<listed_programme> starting;
   for (const listed_programme& entry : listed)
-    if (!entry.on_air && entry.countdown > 0 && entry.countdown <= minutes * 60L)
+    if (!entry.on_air && entry.starts > now && entry.starts - now <= minutes * 60L)
       starting.push_back(entry);
   return starting;
-}
-
-std::string countdown_text(long seconds) {
-  return time_text(seconds / 3600, seconds % 3600 / 60, seconds % 60);
 }
 
 std::string status_line(const std::vector<listed_programme>& listed, const day_list& days,
@@ -173,55 +144,52 @@ std::string status_line(const std::vector<listed_programme>& listed, const day_l
   std::string line;
   if (on_air != nullptr)
     line += sjis_of(on_air_word()) + ' ' + title_and_channel(*on_air, days, channels) + ' ' +
-            sjis_of(time_left_word()) + ' ' + countdown_text(on_air->countdown);
+            sjis_of(time_left_word()) + ' ' + listed_countdown(on_air->countdown);
   if (on_air != nullptr && next != nullptr) line += sjis_of(part_separator());
   if (next != nullptr)
     line += sjis_of(next_word()) + ' ' + title_and_channel(*next, days, channels) + ' ' +
-            sjis_of(time_to_start_word()) + ' ' + countdown_text(next->countdown);
+            sjis_of(time_to_start_word()) + ' ' + listed_countdown(next->countdown);
   return line;
 }
 
 std::string within_line(const listed_programme& entry, const day_list& days,
-                        const channel_table& channels) {
+                        const channel_table& channels, std::int64_t now) {
+  // Converted once: --within 1440 on a large timetable writes every line.
+  static const std::string word = sjis_of(time_to_start_word());
   const programme_entry& p = *entry.programme;
-  // The remainders with the sign of the value, as the listing takes them.
-  return time_text(p.start_hour % 24, p.start_minute % 60, p.start_second % 60) + ' ' +
-         title_and_channel(entry, days, channels) + ' ' + sjis_of(time_to_start_word()) + ' ' +
-         countdown_text(entry.countdown);
+  return listed_start(p) + ' ' +
+         title_and_channel(entry, days, channels) + ' ' + word + ' ' +
+         listed_countdown(static_cast<long>(entry.starts - now));
 }
 
 std::string iso_date_time(int year, int month, int day, long seconds) {
-  const std::tm wall = wall_time(year, month, day, seconds);
+  const std::tm wall = civil_fields(days_from_civil(year, month, day) * 86400 + seconds);
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", wall.tm_year + 1900,
                 wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec);
   return text;
 }
 
-std::string iso_local_time(const std::tm& now, int next_day, int seconds) {
-  const int year = now.tm_year + 1900, month = now.tm_mon + 1;
-  const long from_midnight = seconds + (next_day == 1 ? 86400L : 0L);
-  // The offset in force at that time, which a change of summer time can make
-  // other than now's.
-  std::optional<long> offset = utc_offset_at(wall_time(year, month, now.tm_mday, from_midnight));
-  if (!offset) offset = utc_offset_at(now);
-  const long minutes = (offset ? *offset : 0) / 60;
-  const long magnitude = minutes < 0 ? -minutes : minutes;
-  char zone[48];
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", minutes < 0 ? '-' : '+', magnitude / 60,
-                magnitude % 60);
-  return iso_date_time(year, month, now.tm_mday, from_midnight) + zone;
+std::string iso_local_time(std::int64_t instant, const local_zone& zone) {
+  const int offset = offset_at(zone, instant);
+  const int minutes = (offset < 0 ? -offset : offset) / 60;
+  char text[96];
+  const std::tm wall = civil_fields(instant + offset);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", wall.tm_year + 1900,
+                wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec,
+                offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return text;
 }
 
 std::string json_report(const std::vector<listed_programme>& listed,
                         const std::vector<listed_programme>& shown, const day_list& days,
-                        const channel_table& channels, const std::tm& now) {
+                        const channel_table& channels, const next_moment& now) {
   // The listing as kiro writes it without colour, from the same list at the same time.
   struct text_sink final : output_sink {
     std::string text;
     void write(std::string_view bytes) override { text.append(bytes); }
   } listing;
-  show_day_list(days, channels, [&now] { return now; }, listing, listing_options{false});
+  show_day_list(days, channels, [&now] { return now.local; }, listing, listing_options{false});
   if (!listing.text.empty() && listing.text.back() == '\n') listing.text.pop_back();
 
   bool any_on_air = false;
@@ -236,10 +204,8 @@ std::string json_report(const std::vector<listed_programme>& listed,
     nlohmann::ordered_json programme;
     programme["title"] = cp932_to_utf8(p.title(days.text));
     programme["channel"] = cp932_to_utf8(channel_name(channels, p.channel));
-    programme["start"] = iso_local_time(
-        now, entry.next_day, seconds_of_day(p.start_hour, p.start_minute, p.start_second));
-    programme["end"] = iso_local_time(now, entry.next_day,
-                                      seconds_of_day(p.end_hour, p.end_minute, p.end_second));
+    programme["start"] = iso_local_time(entry.starts, now.zone);
+    programme["end"] = iso_local_time(entry.ends, now.zone);
     programme["on_air"] = entry.on_air;
     programme["countdown"] = entry.countdown;
     report["programmes"].push_back(std::move(programme));
@@ -247,7 +213,7 @@ std::string json_report(const std::vector<listed_programme>& listed,
   return report.dump(-1, ' ', true) + '\n';
 }
 
-int run_next(int argc, const char* const* argv, const local_clock& clock, output_sink& out,
+int run_next(int argc, const char* const* argv, const instant_clock& clock, output_sink& out,
              output_sink& err) {
   try {
     std::optional<std::string> folder_given;
@@ -304,17 +270,17 @@ int run_next(int argc, const char* const* argv, const local_clock& clock, output
 
     // One reading of the clock for the whole run, so that the line, the
     // listing and the programmes all speak of the same second.
-    const std::tm now = clock();
-    const day_list days = build_day_list(programmes.table, [&now] { return now; });
+    const next_moment now = moment_at(clock());
+    const day_list days = build_day_list(programmes.table, [&now] { return now.local; });
     const std::vector<listed_programme> listed = listed_at(days, now);
     const std::vector<listed_programme> starting =
-        within ? starting_within(listed, *within) : listed;
+        within ? starting_within(listed, *within, now.instant) : listed;
 
     if (json) {
       out.write(json_report(listed, starting, days, channels.table, now));
     } else if (within) {
       for (const listed_programme& entry : starting)
-        out.write(within_line(entry, days, channels.table) + '\n');
+        out.write(within_line(entry, days, channels.table, now.instant) + '\n');
     } else {
       out.write(status_line(listed, days, channels.table) + '\n');
     }

@@ -1,36 +1,51 @@
 // kiro-next - what is on now and what comes next, for a status bar, a reminder or a script.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "listing/day_list.h"
-#include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/console.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 
-// One line of kiro's listing at one time, as the listing decides it.
+// One line of kiro's listing at one time, as the listing decides it, and the
+// instants it airs at.
 struct listed_programme {
   const programme_entry* programme = nullptr;
   short next_day = 0;
   bool on_air = false;
-  long countdown = 0;  // seconds: to the end while on the air, else to the start
+  long countdown = 0;  // seconds, as the listing counts: to the end while on the air, else to the start
+  std::int64_t starts = 0, ends = 0;  // seconds since 1970 UTC; the end after the start
 };
 
+// The moment kiro-next answers for: one reading of the clock, the local date
+// and time it is, and the zone around it, read once.
+struct next_moment {
+  std::int64_t instant = 0;
+  std::tm local{};
+  local_zone zone;
+};
+next_moment moment_at(std::int64_t instant);
+
+// The moment of a local date and time (`local`'s date, hour, minute and
+// second), as instant_of reads one the clock shows twice or skips.
+next_moment moment_of_local(const std::tm& local);
+
 // The entries kiro lists at `now` (the time its day list was built at), in
-// its order: those that have not ended.
-std::vector<listed_programme> listed_at(const day_list& days, const std::tm& now);
+// its order: those that have not ended. An entry that ends at or before its
+// start ends on the following day.
+std::vector<listed_programme> listed_at(const day_list& days, const next_moment& now);
 
-// The ones --within picks: coming, starting after now and at most `minutes`
-// minutes away. A timer that runs every `minutes` minutes so meets each start once.
+// The ones --within picks: coming, starting after `now` (seconds since 1970)
+// and at most `minutes` minutes of real time away, a change of the clock
+// included. A timer that runs every `minutes` minutes so meets each start once.
 std::vector<listed_programme> starting_within(const std::vector<listed_programme>& listed,
-                                              int minutes);
-
-// "%.2d:%.2d:%.2d" of seconds / 3600, seconds % 3600 / 60 and seconds % 60,
-// as kiro writes its countdowns.
-std::string countdown_text(long seconds);
+                                              int minutes, std::int64_t now);
 
 // The status line, Shift_JIS, without a newline: the first programme on the
 // air with the time it has left, and the soonest to start with the time until
@@ -40,16 +55,17 @@ std::string status_line(const std::vector<listed_programme>& listed, const day_l
                         const channel_table& channels);
 
 // A --within line, Shift_JIS, without a newline: the start as the listing shows
-// it, TITLE(NAME) and the time until the start.
+// it, TITLE(NAME) and the real time from `now` until the start.
 std::string within_line(const listed_programme& entry, const day_list& days,
-                        const channel_table& channels);
+                        const channel_table& channels, std::int64_t now);
 
-// A date and time of day as ISO 8601 local time with its UTC offset, for the
-// day of `now` (the next day for a next-day entry) and `seconds` of that day,
-// which may be 24 hours or more (the following dates) or negative.
-std::string iso_local_time(const std::tm& now, int next_day, int seconds);
+// An instant as ISO 8601 local time with the UTC offset in force then
+// ("2026-12-19T01:00:00+09:00").
+std::string iso_local_time(std::int64_t instant, const local_zone& zone);
 
-// The wall-clock part alone ("2026-12-19T01:00:00"), with no time zone.
+// The wall-clock part alone ("2026-12-19T01:00:00"), with no time zone, of
+// `seconds` after the midnight that begins a date (24 hours or more: the
+// following dates; negative: the ones before).
 std::string iso_date_time(int year, int month, int day, long seconds);
 
 // waybar's object, on one line and in ASCII (every other character as a \u
@@ -59,7 +75,10 @@ std::string iso_date_time(int year, int month, int day, long seconds);
 // "end", "on_air" and "countdown". Texts are converted from Shift_JIS.
 std::string json_report(const std::vector<listed_programme>& listed,
                         const std::vector<listed_programme>& shown, const day_list& days,
-                        const channel_table& channels, const std::tm& now);
+                        const channel_table& channels, const next_moment& now);
+
+// What kiro-next reads the time from: seconds since 1970 UTC.
+using instant_clock = std::function<std::int64_t()>;
 
 // The whole program: `argv[1..]` are its arguments ([--within MINUTES] [--json]
 // [DIR], --help, --version), `argv[0]` what it was started by, for the folder
@@ -68,5 +87,5 @@ std::string json_report(const std::vector<listed_programme>& listed,
 // --within finds none, 2 after a wrong command line, a timetable kiro cannot
 // read (its first problem on `err`, as kiro-check words it) or any other
 // failure (its message on `err`).
-int run_next(int argc, const char* const* argv, const local_clock& clock, output_sink& out,
+int run_next(int argc, const char* const* argv, const instant_clock& clock, output_sink& out,
              output_sink& err);

@@ -270,16 +270,34 @@ std::string quoted(std::string_view found) {
   return text + sjis_of("」");
 }
 
-// "FILE:LINE:COLUMN: 警告: what it means: 「found」", line and column left out
-// where the problem has none.
-std::string diagnostic(const std::string& file, const list_problem& problem) {
+std::string quoted_utf8(std::string_view typed) {
+  std::string text = "「";
+  for (const char c : typed) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      text += '^';
+      text += static_cast<char>(byte ^ 0x40);
+    } else {
+      text += c;
+    }
+  }
+  return text + "」";
+}
+
+std::string diagnostic_words(const std::string& file, const list_problem& problem) {
   std::string line = file;
   if (problem.line != 0) {
     line += ':' + std::to_string(problem.line);
     if (problem.column != 0) line += ':' + std::to_string(problem.column);
   }
-  line += ": " + sjis_of(level_word(level_of(problem.code))) + ": " +
-          sjis_of(problem_text(problem));
+  return line + ": " + sjis_of(level_word(level_of(problem.code))) + ": " +
+         sjis_of(problem_text(problem));
+}
+
+// "FILE:LINE:COLUMN: 警告: what it means: 「found」", line and column left out
+// where the problem has none.
+std::string diagnostic(const std::string& file, const list_problem& problem) {
+  std::string line = diagnostic_words(file, problem);
   if (!problem.found.empty()) line += ": " + quoted(problem.found);
   return line + '\n';
 }

@@ -22,7 +22,15 @@ std::string shown_path(std::string_view path);
 // characters shown as ^ and a letter, a lead byte without its trail as 〓.
 std::string quoted(std::string_view found);
 
+// Text found in a UTF-8 file as it was typed, quoted in 「」 in UTF-8, its
+// control characters shown as ^ and a letter.
+std::string quoted_utf8(std::string_view typed);
+
 // One problem as a line in Shift_JIS, ending in a newline:
 // "FILE:LINE:COLUMN: 警告: what it means: 「found」", line and column left out
 // where the problem has none. `file` is a name as shown_path gives it.
 std::string diagnostic(const std::string& file, const list_problem& problem);
+
+// The same up to the found text: "FILE:LINE:COLUMN: 警告: what it means", for
+// a caller that quotes the text itself.
+std::string diagnostic_words(const std::string& file, const list_problem& problem);

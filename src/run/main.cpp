@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "listing/listing.h"
-#include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/console.h"
 #include "platform/program_path.h"
 #include "run/run.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "listing/listing.h"
-#include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/console.h"
 
 // Writes the banner to `out`, loads "kiro.chn" and "kiro.prg" from

@@ -112,7 +112,8 @@ namespace {
 
 // The text of `data`, cut at its end already, so holding no Ctrl-Z: a file
 // read is cut as it is read, and looked at once.
-list_text text_of_data(std::shared_ptr<const void> storage, std::string_view data) {
+list_text text_of_data(std::shared_ptr<const void> storage, std::string_view data,
+                       bool keep_utf8 = false) {
   list_text list;
   // The same limit as for a file read, which also keeps every place in the
   // text within the 32 bits the tables keep it in.
@@ -124,6 +125,10 @@ list_text text_of_data(std::shared_ptr<const void> storage, std::string_view dat
     auto text = std::make_shared<const std::string>(std::move(*converted));
     list.text = *text;
     list.storage = std::move(text);
+    if (keep_utf8) {
+      list.utf8 = data.starts_with(utf8_bom) ? data.substr(utf8_bom.size()) : data;
+      list.utf8_storage = std::move(storage);
+    }
   } else {
     list.text = data;
     list.storage = std::move(storage);
@@ -146,11 +151,11 @@ list_text list_text_of(std::string bytes) {
   return list_text_of(std::move(storage), view);
 }
 
-list_text read_list_text(const std::string& path) {
+list_text read_list_text(const std::string& path, bool keep_utf8) {
   file_data file = read_file_data(path, max_list_bytes, list_end_finder());
   list_text list;
   switch (file.status) {
-    case file_status::ok: return text_of_data(std::move(file.storage), file.bytes);
+    case file_status::ok: return text_of_data(std::move(file.storage), file.bytes, keep_utf8);
     case file_status::open_failed: report(list.problems, file_problem(problem_code::file_missing)); break;
     case file_status::access_denied: report(list.problems, file_problem(problem_code::file_denied)); break;
     case file_status::read_failed: report(list.problems, file_problem(problem_code::file_unreadable)); break;

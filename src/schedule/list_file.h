@@ -38,13 +38,18 @@ struct list_text {
   std::shared_ptr<const void> storage;  // keeps `text` alive
   std::string_view text;
   problem_list problems;  // what kept the file from being read: at most one error
+  // With read_list_text's keep_utf8, the UTF-8 data a converted text came
+  // from (past its byte-order mark), which `utf8_storage` keeps alive; else empty.
+  std::shared_ptr<const void> utf8_storage;
+  std::string_view utf8;
 };
 
 // Reads the list file at `path`, up to its end and no further. A file that does
 // not open is file_missing (file_denied when the user may not read it); one that fails part way, or holds more than
 // max_list_bytes before its end, file_unreadable or file_too_large. A UTF-8 file
-// comes back converted. A conversion that cannot be made throws.
-list_text read_list_text(const std::string& path);
+// comes back converted, its data kept beside the text with `keep_utf8`. A
+// conversion that cannot be made throws.
+list_text read_list_text(const std::string& path, bool keep_utf8 = false);
 
 // The same for bytes already in memory, which `storage` keeps alive.
 list_text list_text_of(std::shared_ptr<const void> storage, std::string_view bytes);

@@ -1,5 +1,5 @@
 // kiro-week - the week of the timetable as a page a browser shows.
-#include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/console.h"
 #include "week/week.h"
 

@@ -9,7 +9,7 @@
 #include "listing/day_list.h"
 #include "listing/listing.h"
 #include "platform/encoding.h"
-#include "platform/time_zone.h"
+#include "platform/local_time.h"
 #include "week/layout.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/program_path.h"
 #include "platform/replace_file.h"
 #include "platform/text_file.h"
-#include "platform/time_zone.h"
+#include "platform/local_time.h"
 #include "report/problem_report.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"

@@ -1,7 +1,7 @@
 // kiro-week - the week as an HTML page, the program around the writer.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/console.h"
 
 // The whole program: `argv[1..]` are its arguments ([--from DATE] [-o FILE]

@@ -1,10 +1,12 @@
-// Platform layer - the local zone as Windows reports it (the C runtime's TZ rules are not the
-// system's).
+// Platform layer - the clock through the C runtime, so the system's time zone (and TZ) apply
+// to kiro's listing, and the zone's offsets as Windows reports them (the C runtime's TZ rules
+// are not the system's).
 #include <windows.h>
 
 #include <ctime>
+#include <optional>
 
-#include "platform/time_zone.h"
+#include "platform/local_time.h"
 #include "platform/wide_win32.h"
 
 namespace {
@@ -25,6 +27,17 @@ std::wstring_view wide_name(const WCHAR* name, std::size_t room) {
 }
 
 }  // namespace
+
+std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::tm system_local_time() { return local_fields_of(seconds_since_epoch()); }
+
+std::tm local_fields_of(std::int64_t moment) {
+  const auto time = static_cast<std::time_t>(moment);
+  std::tm fields{};
+  localtime_s(&fields, &time);
+  return fields;
+}
 
 zone_state local_zone_state(std::int64_t at) {
   // FILETIME counts 100 ns from 1601-01-01.
@@ -54,5 +67,3 @@ std::string local_zone_name() {
 
 // Windows reads its zone from its own settings, which always name one.
 std::optional<std::string> unknown_zone_setting() { return std::nullopt; }
-
-std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -1,12 +1,15 @@
-// Platform layer - the local zone through the C library, so TZ applies.
+// Platform layer - the clock and the local zone through the C library, so TZ and a
+// preloaded clock apply. localtime_r reads the zone once, where mktime and localtime
+// look at TZ and /etc/localtime again at every call.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <optional>
 #include <string_view>
 
-#include "platform/time_zone.h"
+#include "platform/local_time.h"
 
 namespace {
 
@@ -17,6 +20,17 @@ std::string after_zoneinfo(std::string_view path) {
 }
 
 }  // namespace
+
+std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::tm system_local_time() { return local_fields_of(seconds_since_epoch()); }
+
+std::tm local_fields_of(std::int64_t moment) {
+  const auto time = static_cast<std::time_t>(moment);
+  std::tm fields{};
+  localtime_r(&time, &fields);
+  return fields;
+}
 
 zone_state local_zone_state(std::int64_t at) {
   const auto time = static_cast<std::time_t>(at);
@@ -39,10 +53,15 @@ std::string local_zone_name() {
   char target[4096];
   const ssize_t length = ::readlink("/etc/localtime", target, sizeof target - 1);
   if (length > 0) return after_zoneinfo(std::string_view(target, static_cast<std::size_t>(length)));
-  std::ifstream file("/etc/timezone");
-  std::string line;
-  std::getline(file, line);
-  return line;
+  // Through stdio: kiro links this file too, and streams would bring all of iostreams in.
+  std::FILE* file = std::fopen("/etc/timezone", "r");
+  if (file == nullptr) return "";
+  char line[256] = "";
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  std::string name = read ? line : "";
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
 }
 
 std::optional<std::string> unknown_zone_setting() {
@@ -71,5 +90,3 @@ std::optional<std::string> unknown_zone_setting() {
   if (!file_only && at < name.size() && name[at] >= '0' && name[at] <= '9') return std::nullopt;
   return std::string(tz);
 }
-
-std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(nullptr)); }
