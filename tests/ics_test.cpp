@@ -20,6 +20,7 @@ local_zone tokyo() {
   local_zone zone;
   zone.name = "Asia/Tokyo";
   zone.at_start = {9 * 3600, false, "JST"};
+  zone.span_to = days_from_civil(2100, 1, 1) * 86400;
   return zone;
 }
 

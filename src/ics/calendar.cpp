@@ -71,23 +71,16 @@ std::int64_t local_of(const local_zone& zone, std::int64_t at) {
   return at + offset_at(zone, at);
 }
 
-// The instant of a local time. Of a time the clock shows twice, when it is
-// turned back, the first, as calendars read it. A time the clock skips, when it
-// is turned forward, is read as calendars read it, with the offset before the
-// change (`as_calendars`), or else as the moment the clock passes it, the change
-// itself, which is when a programme of that time is on the air from.
-std::int64_t instant_of(const local_zone& zone, std::int64_t local, bool as_calendars) {
-  const std::vector<zone_change>& changes = zone.changes;
-  // An offset is less than a day: no change two days before the time matters.
-  std::size_t j = static_cast<std::size_t>(
-      std::lower_bound(changes.begin(), changes.end(), local - 2 * day_seconds,
-                       [](const zone_change& change, std::int64_t t) { return change.at < t; }) -
-      changes.begin());
-  for (;; ++j) {
-    const std::int64_t at = local - (j == 0 ? zone.at_start.offset : changes[j - 1].after.offset);
-    if (j == changes.size() || at < changes[j].at) return at;
-    if (local - changes[j].after.offset < changes[j].at) return as_calendars ? at : changes[j].at;
-  }
+// The instant a programme of this local time is on the air from: the first of a
+// time the clock shows twice (as instant_of, which is how calendars read it),
+// and of a time the clock skips, the moment it passes it, the change itself.
+std::int64_t on_air_from(const local_zone& zone, std::int64_t local) {
+  const std::int64_t at = instant_of(zone, local);
+  if (local_of(zone, at) == local) return at;
+  const auto after =
+      std::upper_bound(zone.changes.begin(), zone.changes.end(), at,
+                       [](std::int64_t t, const zone_change& change) { return t < change.at; });
+  return after == zone.changes.begin() ? at : std::prev(after)->at;
 }
 
 // Whether the clock shows a local time once: not skipped, and not repeated when
@@ -220,9 +213,9 @@ std::vector<own_airing> airings_off_the_rule(const airing& a, const local_zone& 
   std::vector<own_airing> found;
   for (const std::int64_t day : days) {
     const std::int64_t local = day * day_seconds + a.start_second;
-    const std::int64_t calendars = instant_of(zone, local, true);
-    const std::int64_t start = instant_of(zone, local, false);
-    const std::int64_t end = instant_of(zone, local + length, false);
+    const std::int64_t calendars = instant_of(zone, local);
+    const std::int64_t start = on_air_from(zone, local);
+    const std::int64_t end = on_air_from(zone, local + length);
     if (start != calendars || end != calendars + length || !shown_once(zone, local))
       found.push_back({local, start, end});
   }
@@ -490,7 +483,7 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
                      folded_line("X-PUBLISHED-TTL:P1D") + zone_text;
   // The revision this export makes: its first day, from its local midnight.
   const long revision = static_cast<long>(settings.from_day);
-  const std::int64_t revised = instant_of(zone, settings.from_day * day_seconds, false);
+  const std::int64_t revised = on_air_from(zone, settings.from_day * day_seconds);
   const std::string stamp = text_of(revised) + "Z";
   const std::int64_t airings_to = calendar_zone_span(programmes, settings.from_day).airings_to;
   const earlier_export earlier = read_earlier(settings.earlier);
@@ -517,7 +510,7 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
     // Calendars give every airing the first one's length in elapsed time: the
     // weekly event ends that long after its start; DURATION says so where
     // calendars could read the start or the end as another instant.
-    const std::int64_t end_local = local_of(zone, instant_of(zone, first_local, true) + length);
+    const std::int64_t end_local = local_of(zone, instant_of(zone, first_local) + length);
     const std::string master_end = shown_once(zone, first_local) && shown_once(zone, end_local)
                                        ? "DTEND" + in_zone + text_of(end_local)
                                        : "DURATION:" + duration_text(length);
