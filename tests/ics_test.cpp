@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 #include "ics/calendar.h"
 #include "ics/messages.h"
@@ -567,6 +575,108 @@ TEST(IcsArguments, AZoneTheSystemLacksIsSaid) {
   else
     unsetenv("TZ");
   tzset();
+}
+#endif
+
+// -o never destroys: a link is written through, the mode is kept, and what is
+// not a file of the user's own (a device, a FIFO, a folder, a read-only file,
+// the timetable itself) is refused with nothing changed.
+#ifndef _WIN32
+TEST(IcsArguments, TheOutputFileIsNeverDestroyed) {
+  temp_dir dir;
+  dir.write("kiro.chn", sjis_file({"1 総合", ";END"}));
+  dir.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"}));
+  dir.write("kiro.prg~", "older pair");
+  const std::string at = dir.prefix();
+  const auto run = [&](const std::string& target) {
+    std::vector<const char*> argv = {"kiro-ics", "-o", target.c_str(), "--from", "2026-12-18",
+                                     dir.path().c_str()};
+    string_sink out, err;
+    const int status = run_ics(static_cast<int>(argv.size()), argv.data(), out, err);
+    return std::pair{status, cp932_to_utf8(err.text)};
+  };
+  const auto file_of = [](const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return std::string("none");
+    return std::string(S_ISREG(info.st_mode) ? "file " : S_ISLNK(info.st_mode) ? "link " : "other ") +
+           std::to_string(info.st_mode & 07777);
+  };
+  const std::string timetable = read_bytes(at + "kiro.prg");
+  const std::string not_regular = "普通のファイルではありません（デバイス、FIFO など）。何も書いていません\n";
+  const std::string ours = "時間割のファイル（kiro.chn、kiro.prg とその ~）です。上書きしません\n";
+  const struct {
+    const char* what;
+    std::function<bool()> make;  // false: cannot be had here
+    std::string target;          // -o
+    std::string reason;          // refused with this, or "" for written
+    std::string written;         // the file that must then hold the calendar
+    std::string kind;            // what `target` is afterwards
+  } cases[] = {
+      {"a character device, as /dev/null is",
+       [&] { return ::getuid() == 0 && ::mknod((at + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       at + "null", not_regular, "", "other 420"},
+      {"a device that is always full, as /dev/full is",
+       [&] { return ::getuid() == 0 && ::mknod((at + "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
+       at + "full", not_regular, "", "other 420"},
+      {"a FIFO", [&] { return ::mkfifo((at + "fifo").c_str(), 0644) == 0; }, at + "fifo", not_regular,
+       "", "other 420"},
+      {"a folder", [&] { return ::mkdir((at + "sub").c_str(), 0755) == 0; }, at + "sub",
+       "フォルダです。何も書いていません\n", "", "other 493"},
+      {"a link to a file: the file is written, the link stays",
+       [&] {
+         dir.write("real.ics", "old");
+         return ::symlink("real.ics", (at + "link.ics").c_str()) == 0;
+       },
+       at + "link.ics", "", at + "real.ics", "link 511"},
+      {"a link to a file not there yet",
+       [&] { return ::symlink("later.ics", (at + "later-link.ics").c_str()) == 0; },
+       at + "later-link.ics", "", at + "later.ics", "link 511"},
+      {"a private file keeps its mode",
+       [&] {
+         dir.write("private.ics", "old");
+         return ::chmod((at + "private.ics").c_str(), 0600) == 0;
+       },
+       at + "private.ics", "", at + "private.ics", "file 384"},
+      {"a read-only file",
+       [&] {
+         dir.write("kept.ics", "old");
+         return ::chmod((at + "kept.ics").c_str(), 0444) == 0;
+       },
+       at + "kept.ics", "読み出し専用のファイルです。上書きしません（書きこみを許せば書けます）\n", "",
+       "file 292"},
+      {"the timetable", [] { return true; }, at + "kiro.prg", ours, "", "file 420"},
+      {"the timetable by another name", [] { return true; }, at + "./kiro.prg", ours, "", "file 420"},
+      {"the timetable through a link",
+       [&] { return ::symlink("kiro.prg", (at + "prg.ics").c_str()) == 0; }, at + "prg.ics", ours, "",
+       "link 511"},
+      {"the older pair", [] { return true; }, at + "kiro.prg~", ours, "", "file 420"},
+  };
+  const mode_t mask = ::umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.make()) {
+      std::cout << "skipped: " << c.what << " (cannot be made here)\n";
+      continue;
+    }
+    const std::string before = file_of(c.target);
+    const auto [status, err] = run(c.target);
+    EXPECT_EQ(file_of(c.target), c.kind);
+    EXPECT_EQ(before, c.kind);
+    if (c.reason.empty()) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(err, "");
+      EXPECT_TRUE(read_bytes(c.written).starts_with("BEGIN:VCALENDAR\r\n"));
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err, "kiro-ics: ファイルに書けません: 「" + c.target + "」: " + c.reason);
+    }
+    EXPECT_EQ(read_bytes(at + "kiro.prg"), timetable);
+    EXPECT_EQ(read_bytes(at + "kiro.prg~"), "older pair");
+  }
+  ::umask(mask);
+  EXPECT_EQ(read_bytes(at + "kept.ics"), "old");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 #endif
 

@@ -9,6 +9,8 @@
 #endif
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "import/timetable_files.h"
 #include "platform/import_files.h"
@@ -62,6 +64,103 @@ TEST(ImportFiles, AFailedStepUndoesTheStepsBefore) {
   EXPECT_FALSE(std::filesystem::exists(folder.prefix() + "a~"));
   EXPECT_EQ(files_in(folder.path()), 3u);  // a, b~ and c: no temporary left
 }
+
+// Each file of a folder and its bytes, temporaries included.
+std::map<std::string, std::string> contents_of(const temp_dir& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(file_system_path(folder.path()))) {
+    const std::string name = entry.path().filename().string();
+    files[name] = read_bytes(folder.prefix() + name);
+  }
+  return files;
+}
+
+// The swap of the pair as an import makes it: the pair there becomes the ~ pair.
+void swap_pair(const temp_dir& folder, const std::function<void(std::size_t)>& after_step = {}) {
+  new_pair pair(folder.prefix());
+  io_error error;
+  const std::string chn = pair.write("kiro.chn", "new chn", error);
+  const std::string prg = pair.write("kiro.prg", "new prg", error);
+  const std::string old_chn = pair.keep("kiro.chn", 100, error);
+  const std::string old_prg = pair.keep("kiro.prg", 100, error);
+  ASSERT_FALSE(error);
+  pair.replace("kiro.chn~", old_chn);
+  pair.replace("kiro.prg~", old_prg);
+  pair.replace("kiro.chn", chn);
+  pair.replace("kiro.prg", prg);
+  const new_pair::outcome done = pair.commit(after_step);
+  EXPECT_FALSE(done.error);
+}
+
+const std::map<std::string, std::string> swapped = {
+    {"kiro.chn", "new chn"}, {"kiro.prg", "new prg"}, {"kiro.chn~", "chn"}, {"kiro.prg~", "prg"}};
+
+TEST(ImportFiles, ASecondNameOfTheSameFileLeavesNoTemporary) {
+  temp_dir folder;
+  folder.write("kiro.chn", "chn");
+  folder.write("kiro.prg", "prg");
+  // kiro.chn~ a second name of kiro.chn already: the rename onto it does nothing.
+  std::filesystem::create_hard_link(file_system_path(folder.prefix() + "kiro.chn"),
+                                    file_system_path(folder.prefix() + "kiro.chn~"));
+  swap_pair(folder);
+  EXPECT_EQ(contents_of(folder), swapped);
+}
+
+#ifndef _WIN32  // a process ended outright at a chosen step: fork
+// A kill between two renames of the swap: the next import (which puts right
+// what it finds) completes it, so both the pair and the ~ pair are one pair.
+TEST(ImportFiles, ASwapKilledAtAnyStepIsCompletedByTheNext) {
+  for (std::size_t step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    temp_dir folder;
+    folder.write("kiro.chn", "chn");
+    folder.write("kiro.prg", "prg");
+    folder.write("kiro.chn~", "older chn");
+    folder.write("kiro.prg~", "older prg");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      swap_pair(folder, [&](std::size_t done) {
+        if (done == step) ::raise(SIGKILL);
+      });
+      ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    remove_leftover_temporaries(folder.prefix());
+    EXPECT_EQ(contents_of(folder), swapped);
+  }
+}
+
+// An undo that fails too: the second names that still hold what was there
+// are named, and stay.
+TEST(ImportFiles, AFailedUndoNamesWhatHoldsTheOlderFiles) {
+  temp_dir folder;
+  folder.write("a~", "older a");
+  folder.write("a", "old a");
+  new_pair pair(folder.prefix());
+  io_error error;
+  const std::string kept = pair.keep("a", 100, error);
+  const std::string b = pair.write("b", "new b", error);
+  ASSERT_FALSE(error);
+  pair.replace("a~", kept);
+  pair.replace("b", b);
+  const new_pair::outcome done = pair.commit([&](std::size_t step) {
+    if (step != 0) return;
+    // The second step's file gone, so it fails; and something in the way of
+    // undoing the first.
+    std::filesystem::remove(file_system_path(b));
+    std::filesystem::remove(file_system_path(folder.prefix() + "a~"));
+    std::filesystem::create_directory(file_system_path(folder.prefix() + "a~"));
+    folder.write("a~/x", "");
+  });
+  EXPECT_TRUE(done.error);
+  EXPECT_FALSE(done.undone);
+  ASSERT_EQ(done.left.size(), 1u);
+  EXPECT_TRUE(done.left[0].starts_with(".a~.")) << done.left[0];
+  EXPECT_EQ(read_bytes(folder.prefix() + done.left[0]), "older a");
+}
+#endif
 
 #ifndef _WIN32  // Ctrl+C on Windows needs a console of its own
 TEST(ImportFiles, TerminationSignalsRemoveTheTemporaries) {

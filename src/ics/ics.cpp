@@ -8,9 +8,9 @@
 #include "ics/messages.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
-#include "platform/replace_file.h"
 #include "platform/text_file.h"
 #include "platform/local_time.h"
+#include "report/output_file.h"
 #include "report/problem_report.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
@@ -156,9 +156,9 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     const std::string calendar = calendar_text(channels.table, programmes.table, zone, settings);
 
     if (file) {
-      if (const std::optional<std::string> failure = replace_file(*file, calendar)) {
+      if (const std::optional<replace_failure> failure = write_output_file(*file, calendar, *folder)) {
         err.write(sjis_of(file_unwritable_text()) + ": " + quoted(shown_path(*file)) + ": " +
-                  *failure + '\n');
+                  sjis_of(output_file_reason(*failure)) + '\n');
         err.flush();
         return 1;
       }

@@ -352,9 +352,14 @@ std::optional<written_pair> write_pair(const options& given, const plan& planned
              t::fill(swapped.too_large ? t::read_back_too_large : t::not_as_meant, {swapped.file}),
              t::nothing_changed);
       break;
-    case replacement::status::not_undone:
-      refuse(err, folder_label, t::fill(t::not_undone, {t::fault_words(swapped.error)}), "");
+    case replacement::status::not_undone: {
+      std::string left;
+      for (const auto& [file, name] : swapped.left)
+        left += t::fill(name.ends_with('~') ? t::not_undone_left_backup : t::not_undone_left,
+                        {folder_label + file, name, name});
+      refuse(err, folder_label, t::fill(t::not_undone, {t::fault_words(swapped.error)}), left);
       break;
+    }
   }
   return std::nullopt;
 }

@@ -143,6 +143,12 @@ inline constexpr std::string_view read_back_too_large = "書いた {} が kiro �
 inline constexpr std::string_view not_undone =
     "kiro.chn と kiro.prg を入れかえる途中で書けなくなり（{}）、元にも戻せませんでした。"
     "フォルダの中を確かめてください。\n";
+// After not_undone, a line for each file that still holds what a name of the pair held.
+inline constexpr std::string_view not_undone_left =
+    "  {} に、元の {} が残っています。次の kiro-import の前に、この名前を {} に戻してください。\n";
+inline constexpr std::string_view not_undone_left_backup =
+    "  {} に、元の {}（ひとつ前の組の控え）が残っています。次の kiro-import の前に、"
+    "この名前を {} に戻してください。\n";
 inline constexpr std::string_view written_lost =
     "書いたファイルが、確かめている間に短くなりました。何も変えていません\n";
 inline constexpr std::string_view note = "注意: ";

@@ -97,6 +97,9 @@ replacement replace_timetable(const std::string& folder, const timetable_files& 
     result.error = committed.error;
     result.outcome = committed.undone ? replacement::status::cannot_write
                                       : replacement::status::not_undone;
+    // The second names are ".NAME.XXXXXX".
+    for (const std::string& name : committed.left)
+      result.left.emplace_back(name, name.substr(1, name.size() - 8));
     return result;
   }
   result.kept_previous = any_previous;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "import/timetable.h"
 #include "platform/import_files.h"
@@ -19,5 +21,8 @@ struct replacement {
   std::string file;        // not_as_meant: "kiro.chn" or "kiro.prg"
   bool too_large = false;  // not_as_meant: beyond what kiro reads
   bool kept_previous = false;  // done: a previous pair is now the ~ pair
+  // not_undone: each file (in the folder) that still holds what a name of the
+  // pair held, and that name (kiro.chn~, say)
+  std::vector<std::pair<std::string, std::string>> left;
 };
 replacement replace_timetable(const std::string& folder, const timetable_files& files);

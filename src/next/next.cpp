@@ -87,8 +87,8 @@ bool reported_error(const loaded_list<Table>& list, const std::string& file, out
 }  // namespace
 
 next_moment moment_at(std::int64_t instant) {
-  // Wide enough for the night after tomorrow, whose hours a line can reach;
-  // an instant beyond it is read from the system's zone alone.
+  // Wide enough for the nights a line's hours reach (up to 48:00:00 on the next
+  // day); a time further off takes the offset the zone has at the span's end.
   return {instant, local_fields_of(instant),
           read_local_zone(instant - 2 * 86400, instant + 9 * 86400)};
 }

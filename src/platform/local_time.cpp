@@ -113,7 +113,6 @@ local_zone read_local_zone(std::int64_t from, std::int64_t to) {
 }
 
 int offset_at(const local_zone& zone, std::int64_t at) {
-  if (at < zone.span_from || at > zone.span_to) return local_zone_state(at).offset;
   int offset = zone.at_start.offset;
   for (const zone_change& change : zone.changes)
     if (at >= change.at) offset = change.after.offset;

@@ -74,7 +74,8 @@ std::string local_zone_name();
 // own ("JST-9"), which the C library reads as UTC; otherwise nothing.
 std::optional<std::string> unknown_zone_setting();
 
-// The offset `zone` has at `at`; outside the span read, the system's zone's.
+// The offset `zone` has at `at`: before the span read, its first state's, after
+// it, its last's.
 int offset_at(const local_zone& zone, std::int64_t at);
 
 // The instant of a local date and time, given as seconds from 1970-01-01

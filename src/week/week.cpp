@@ -9,9 +9,9 @@
 #include "listing/day_list.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
-#include "platform/replace_file.h"
 #include "platform/text_file.h"
 #include "platform/local_time.h"
+#include "report/output_file.h"
 #include "report/problem_report.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
@@ -129,9 +129,9 @@ int run_week(int argc, const char* const* argv, const local_clock& clock, output
         week_page(channels.table, programmes.table, from_day ? *from_day : written.day, written);
 
     if (file) {
-      if (const std::optional<std::string> failure = replace_file(*file, page)) {
+      if (const std::optional<replace_failure> failure = write_output_file(*file, page, *folder)) {
         err.write(sjis_of(file_unwritable_text()) + ": " + quoted(shown_path(*file)) + ": " +
-                  *failure + '\n');
+                  sjis_of(output_file_reason(*failure)) + '\n');
         err.flush();
         return 1;
       }
