@@ -162,6 +162,54 @@ TEST(ImportHostile, MemoryAndTimeStayBoundedWhateverTheGuide) {
   }
 }
 
+TEST(ImportHostile, WhatAGuideCanGrowIsBoundedAsItStreams) {
+  const std::string x_mib(1 << 20, 'x');
+  const std::string id_cut(1024, 'x');
+  const std::string start = "<programme start=\"20261218190000 +0900\" stop=\"20261218200000 +0900\" ";
+  const struct {
+    const char* what;
+    std::string head, body;
+    std::size_t mib;
+    std::string tail;
+    int status;
+    std::string chn;  // kiro.chn's first line, or the message
+  } cases[] = {
+      {"a channel id of 512 MiB, and the programme's channel too",
+       "<tv><channel id=\"", x_mib, 512, "\"/>" + start + "channel=\"" + id_cut + "\"><title>T</title></programme></tv>",
+       0, "1 " + id_cut + " #kiro-import\n"},
+      {"an attribute of 512 MiB that nothing reads",
+       "<tv><channel id=\"c\"><display-name>GTV</display-name></channel>" + start + "x=\"", x_mib, 512,
+       "\" channel=\"c\"><title>T</title></programme></tv>", 0, "1 GTV #kiro-import\n"},
+      {"20 million display names of one channel",
+       "<tv><channel id=\"c\"><display-name>GTV</display-name>",
+       [] { std::string names; for (int i = 0; i < 50000; ++i) names += "<display-name>n</display-name>"; return names; }(),
+       400, "</channel>" + start + "channel=\"c\"><title>T</title></programme></tv>", 0, "1 GTV #kiro-import\n"},
+      {"a comment of 512 MiB", "<tv><!--", x_mib, 512, "--></tv>", 1,
+       "guide.xml.gz:1:5: 番組表が大きすぎます（ここから始まるタグや注釈が 1 MiB をこえます）。何も書いていません。\n"},
+      {"elements nested 10 million deep", "<tv>",
+       [] { std::string open; for (int i = 0; i < 10000; ++i) open += "<a>"; return open; }(), 1000, "", 1,
+       "guide.xml.gz:1:770: 番組表が大きすぎます（要素の入れ子が 256 をこえます）。何も書いていません。\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    import_setup setup;
+    setup.kiro.put("kiro.chn", "9 mine\n;END\n");
+    write_gzip(setup.path("guide.xml.gz"), c.head, c.body, c.mib, c.tail);
+    EXPECT_LT(fs::file_size(setup.path("guide.xml.gz")), 2u << 20);
+    launch how = setup.how({"--from", "2026-12-14", "guide.xml.gz"}, {"LC_ALL=C.UTF-8"});
+    if (!sanitized_build) how.memory_limit = std::size_t{256} << 20;
+    how.timeout_seconds = 120;
+    const outcome imported = run_program(how);
+    EXPECT_EQ(imported.status, c.status) << imported.err;
+    if (c.status == 0) {
+      EXPECT_TRUE(read_bytes(setup.path("kiro.chn")).starts_with("9 mine\n" + c.chn)) << imported.err;
+    } else {
+      EXPECT_EQ(imported.err, c.chn);
+      EXPECT_EQ(read_bytes(setup.path("kiro.chn")), "9 mine\n;END\n");
+    }
+  }
+}
+
 TEST(ImportHostile, EveryFailureIsAJapaneseMessageNeverAnAbort) {
   // A system without iconv's modules: nothing converts, not even the help.
   for (const std::vector<std::string>& args :
