@@ -64,6 +64,7 @@ struct options {
   std::vector<std::string> guides;  // read as one guide
   std::string folder;
   std::string source;  // whose lines the import replaces: "" those of the mark alone
+  bool quiet = false;  // problems only: no notes, no summary
 };
 
 // The last operand is the folder when it names one (or ends as a folder's name does).
@@ -122,13 +123,15 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
 options read_options(companion_run& run, std::time_t now) {
   options given;
   std::vector<const char*> operands = run.arguments(
-      {{"--utf8"}, {"--replace"}, {"--channel", true}, {"--title", true}, {"--from", true},
+      {{"--utf8"}, {"--replace"}, {"--quiet"}, {"--channel", true}, {"--title", true}, {"--from", true},
        {"--days", true}, {"--source", true}},
       std::numeric_limits<std::size_t>::max(), [&](std::string_view name, const char* value) {
         if (name == "--utf8") {
           given.utf8 = true;
         } else if (name == "--replace") {
           given.replace = true;
+        } else if (name == "--quiet") {
+          given.quiet = true;
         } else if (name == "--channel") {
           given.selection.channels.push_back(from_terminal(value));
         } else if (name == "--title") {
@@ -190,6 +193,9 @@ std::optional<guide> read_selected(const std::string& path, const options& given
       break;
     case guide_input_result::status::open_failed:
       refuse(err, label, t::fill(t::cannot_open_guide, {input.reason}), t::nothing_written);
+      return std::nullopt;
+    case guide_input_result::status::empty:
+      refuse(err, label, path == "-" ? t::no_guide_came_in : t::guide_file_empty, t::nothing_written);
       return std::nullopt;
     case guide_input_result::status::read_failed:
       refuse(err, label, t::fill(t::cannot_read_guide, {input.reason}), t::nothing_written);
@@ -351,6 +357,8 @@ std::optional<written_pair> write_pair(const options& given, const plan& planned
 int write_summary(const options& given, const guide& read, const plan& planned,
                   const written_pair& written, output_sink& err) {
   namespace t = import_text;
+  // What went well is not news for a cron mail.
+  if (given.quiet) return err.flush() ? 0 : 1;
   const timetable_files& files = written.files;
   const auto note = [&](std::string_view pattern, std::string_view name) {
     say(err, std::string(t::note) + t::fill(pattern, {name}));
