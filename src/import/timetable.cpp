@@ -10,6 +10,7 @@
 #include "platform/utf8.h"
 #include "schedule/import_mark.h"
 #include "schedule/list_file.h"
+#include "schedule/programmes.h"
 
 namespace {
 
@@ -73,11 +74,6 @@ bool is_ascii_space(char32_t code) {
 // of a file would be taken for its byte-order mark.
 bool is_control(char32_t code) {
   return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0xFEFF;
-}
-
-// The weekday bit of a local date: 0x01 Monday ... 0x40 Sunday.
-std::uint16_t weekday_bit(int tm_wday) {
-  return static_cast<std::uint16_t>(1u << (tm_wday == 0 ? 6 : tm_wday - 1));
 }
 
 std::tm local_fields(std::time_t moment) { return local_fields_of(moment); }
@@ -419,7 +415,7 @@ rendered_list render_list(const kept_list<Fields>& kept, const std::vector<std::
   // What follows the data is never read by kiro, and stays as it was.
   const std::string tail = own ? kept.end : "";
   if (own) out.rest = &kept.rest;
-  if (!own || !kept.has_marker) data += ";END" + line_end;
+  if (!own || !kept.has_marker) data += std::string(list_end_marker) + line_end;
 
   if (utf8) {
     // kiro reads a file as UTF-8 when it holds a character of three bytes or
@@ -491,7 +487,7 @@ timetable_files render_timetable(const timetable& table, bool utf8, const kept_p
 
   rendered_list channels = render_list(kept.channels, channel_lines, utf8, mark);
   rendered_list programmes = render_list(kept.programmes, programme_lines, utf8, mark);
-  for (const auto& [name, list] : {std::pair{"kiro.chn", &channels}, std::pair{"kiro.prg", &programmes}})
+  for (const auto& [name, list] : {std::pair{channel_file_name, &channels}, std::pair{programme_file_name, &programmes}})
     if (list->misread) {
       files.misread_file = name;
       files.misread_line = list->misread_line;
