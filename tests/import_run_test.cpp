@@ -238,7 +238,7 @@ TEST(ImportRun, AGuideItCannotUseChangesNothing) {
        "guide.xml:3:3: XML として正しくありません（終わりのタグが始めのタグと合いません）。何も書いていません。\n"},
       {"truncated", week.substr(0, week.size() / 2), {}, "XML として正しくありません"},
       {"truncated gzip", gzip_member(week).substr(0, 200), {}, "番組表を読みきれません"},
-      {"empty", "", {}, "guide.xml:1:1: XML として正しくありません（要素がないまま、または閉じないまま終わっています）"},
+      {"empty", "", {}, "guide.xml: 番組表のファイルが空です。何も書いていません。\n"},
       {"no programmes", "<tv><channel id=\"a\"/></tv>", {},
        "guide.xml: 番組がひとつもありません。何も書いていません。\n"},
       {"not a guide", "<html/>", {}, "guide.xml:1:1: XMLTV の番組表ではありません"},

@@ -13,6 +13,7 @@
 #include "import/own_lines.h"
 #include "import/timetable.h"
 #include "import/timetable_files.h"
+#include "listing/airing.h"
 #include "platform/argument_text.h"
 #include "platform/encoding.h"
 #include "platform/import_files.h"
@@ -64,6 +65,7 @@ struct options {
   std::vector<std::string> guides;  // read as one guide
   std::string folder;
   std::string source;  // whose lines the import replaces: "" those of the mark alone
+  bool quiet = false;  // problems only: no notes, no summary
 };
 
 // The last operand is the folder when it names one (or ends as a folder's name does).
@@ -71,19 +73,6 @@ bool names_folder(const std::string& operand) {
   if (operand == "-") return false;
   if (operand.ends_with('/') || operand.ends_with('\\')) return true;
   return regular_file_at(argument_path(operand)).error.fault == io_fault::is_a_folder;
-}
-
-bool parse_date(std::string_view text, long& day) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  int parts[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
-  for (int i = 0; i < 3; ++i)
-    for (std::size_t k = 0; k < lengths[i]; ++k) {
-      const char c = text[starts[i] + k];
-      if (c < '0' || c > '9') return false;
-      parts[i] = parts[i] * 10 + (c - '0');
-    }
-  return parts[0] >= 1970 && calendar_day(parts[0], parts[1], parts[2], day);
 }
 
 bool parse_days(std::string_view text, int& days) {
@@ -104,11 +93,11 @@ bool parse_days(std::string_view text, int& days) {
 // never waited on or read.
 existing_numbers existing_channel_numbers(const std::string& folder, output_sink& err) {
   existing_numbers numbers;
-  const regular_bytes file = read_regular_file(folder + "kiro.chn", max_list_bytes);
+  const regular_bytes file = read_regular_file(folder + channel_file_name, max_list_bytes);
   if (file.error.fault == io_fault::missing) return numbers;
   const auto channels = parse_channels(list_text_of(file.bytes));
   if (file.error || channels.problems.has_error()) {
-    say(err, path_to_utf8(folder) + "kiro.chn: " + std::string(import_text::warning) +
+    say(err, path_to_utf8(folder) + channel_file_name + ": " + std::string(import_text::warning) +
                  std::string(import_text::old_channels_unreadable));
     return numbers;
   }
@@ -122,13 +111,15 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
 options read_options(companion_run& run, std::time_t now) {
   options given;
   std::vector<const char*> operands = run.arguments(
-      {{"--utf8"}, {"--replace"}, {"--channel", true}, {"--title", true}, {"--from", true},
+      {{"--utf8"}, {"--replace"}, {"--quiet"}, {"--channel", true}, {"--title", true}, {"--from", true},
        {"--days", true}, {"--source", true}},
       std::numeric_limits<std::size_t>::max(), [&](std::string_view name, const char* value) {
         if (name == "--utf8") {
           given.utf8 = true;
         } else if (name == "--replace") {
           given.replace = true;
+        } else if (name == "--quiet") {
+          given.quiet = true;
         } else if (name == "--channel") {
           given.selection.channels.push_back(from_terminal(value));
         } else if (name == "--title") {
@@ -137,8 +128,9 @@ options read_options(companion_run& run, std::time_t now) {
           if (!is_source_name(value)) run.usage_error(usage_line(import_text::bad_source, value));
           given.source = value;
         } else if (name == "--from") {
-          if (!parse_date(value, given.selection.first_day))
-            run.usage_error(usage_line(import_text::bad_date, value));
+          const std::optional<std::int64_t> day = parse_from_date(value);
+          if (!day) run.usage_error(usage_line(import_text::bad_date, value));
+          given.selection.first_day = static_cast<long>(*day);
           given.from_given = true;
         } else if (!parse_days(value, given.selection.days)) {
           run.usage_error(usage_line(import_text::bad_days, value));
@@ -190,6 +182,9 @@ std::optional<guide> read_selected(const std::string& path, const options& given
       break;
     case guide_input_result::status::open_failed:
       refuse(err, label, t::fill(t::cannot_open_guide, {input.reason}), t::nothing_written);
+      return std::nullopt;
+    case guide_input_result::status::empty:
+      refuse(err, label, path == "-" ? t::no_guide_came_in : t::guide_file_empty, t::nothing_written);
       return std::nullopt;
     case guide_input_result::status::read_failed:
       refuse(err, label, t::fill(t::cannot_read_guide, {input.reason}), t::nothing_written);
@@ -249,7 +244,7 @@ struct plan {
 std::optional<plan> plan_import(const options& given, const guide& read, output_sink& err) {
   namespace t = import_text;
   const std::string folder_label = path_to_utf8(given.folder);
-  for (const char* name : {"kiro.chn", "kiro.prg"})
+  for (const char* name : {channel_file_name, programme_file_name})
     if (const file_kind kind = regular_file_at(given.folder + name); kind.error) {
       refuse(err, folder_label + name, t::fault_words(kind.error), t::nothing_changed);
       return std::nullopt;
@@ -348,15 +343,17 @@ std::optional<written_pair> write_pair(const options& given, const plan& planned
 int write_summary(const options& given, const guide& read, const plan& planned,
                   const written_pair& written, output_sink& err) {
   namespace t = import_text;
+  // What went well is not news for a cron mail.
+  if (given.quiet) return err.flush() ? 0 : 1;
   const timetable_files& files = written.files;
   const auto note = [&](std::string_view pattern, std::string_view name) {
     say(err, std::string(t::note) + t::fill(pattern, {name}));
   };
-  if (files.channels_as_utf8) note(t::written_as_utf8, "kiro.chn");
-  if (files.programmes_as_utf8) note(t::written_as_utf8, "kiro.prg");
+  if (files.channels_as_utf8) note(t::written_as_utf8, channel_file_name);
+  if (files.programmes_as_utf8) note(t::written_as_utf8, programme_file_name);
   const std::string_view set_kept = given.utf8 ? t::set_kept_sjis : t::set_kept_utf8;
-  if (files.channels_set_kept) note(set_kept, "kiro.chn");
-  if (files.programmes_set_kept) note(set_kept, "kiro.prg");
+  if (files.channels_set_kept) note(set_kept, channel_file_name);
+  if (files.programmes_set_kept) note(set_kept, programme_file_name);
 
   if (planned.sample_replaced) say(err, std::string(t::note) + std::string(t::sample_replaced));
   // A pair an import wrote before it marked its lines is all kept: say once how to hand it over.

@@ -38,6 +38,7 @@ inline constexpr std::string_view help =
     "                   変えれば、ほかの名前の行は残ります。名前は英数字と - _ .）\n"
     "  --utf8           UTF-8 と LF で書きます（既定: Shift_JIS と CR LF）\n"
     "  --replace        印のない行も残さず、2 つのファイルを全部書きなおします\n"
+    "  --quiet          まとめや注意を書かず、問題だけを書きます（cron 向け）\n"
     "  --help           この説明を書いて終わります\n"
     "  --version        版を書いて終わります\n"
     "\n"
@@ -75,6 +76,9 @@ inline constexpr std::string_view too_many_guide_channels = "チャンネルが 
 inline constexpr std::string_view too_many_guide_programmes = "選んだ日の番組が 100 万をこえます";
 inline constexpr std::string_view too_much_guide_text = "残す番組名とチャンネル名が合わせて 32 MiB をこえます";
 inline constexpr std::string_view too_deep = "要素の入れ子が 256 をこえます";
+inline constexpr std::string_view no_guide_came_in =
+    "番組表が届きませんでした（標準入力が空です。番組表を送るサーバーが止まっていませんか）";
+inline constexpr std::string_view guide_file_empty = "番組表のファイルが空です";
 inline constexpr std::string_view no_programmes = "番組がひとつもありません";
 inline constexpr std::string_view none_selected = "選んだ日と条件に合う番組がありません";
 inline constexpr std::string_view too_many_lines =
@@ -134,6 +138,8 @@ inline constexpr std::string_view xml_unclosed_cdata = "CDATA セクションが
 inline constexpr std::string_view xml_bad_declaration = "XML 宣言が正しくありません";
 inline constexpr std::string_view xml_amplification = "実体参照を展開すると大きくなりすぎます";
 inline constexpr std::string_view xml_too_deep = "要素の入れ子が深すぎます";
+inline constexpr std::string_view xml_unsupported =
+    "この XmlLite には読めない書き方です（wine の XmlLite は DOCTYPE の [ ] の中の宣言を読めません）";
 inline constexpr std::string_view xml_bad_namespace =
     "名前の接頭辞（a:b の a）が宣言されていないか、使えないものです";
 // After the parser's name (xml_parser_name).
