@@ -15,9 +15,10 @@ std::string nothing_left_line();
 std::string help_text();
 std::string version_text();
 // What was wrong with the command line, before the argument itself is quoted.
-enum class usage_fault { unknown_option, extra_folder, bad_minutes };
+enum class usage_fault { unknown_option, extra_folder, bad_minutes, bad_time };
 std::string usage_error_text(usage_fault fault);
 std::string minutes_missing_text();
+std::string time_missing_text();
 std::string usage_text();
 std::string no_folder_text();
 std::string unreadable_timetable_text();
