@@ -560,12 +560,6 @@ TEST(Check, ArgumentsGiveTheirStatus) {
   }
 }
 
-// Takes everything and keeps nothing, like a full disk.
-struct failing_sink final : output_sink {
-  void write(std::string_view) override {}
-  bool flush() override { return false; }
-};
-
 TEST(Check, AReportThatCannotBeWrittenIsSaidOnStandardError) {
   temp_dir dir;
   dir.write("kiro.chn", sjis_file(good_channels));

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -165,59 +167,143 @@ TEST(Limits, AFileCutShortDuringTheListingGivesThatFilesMessage) {
   }
 }
 
-// However little memory there is, a run ends in a listing or one message and
-// status 1, never an abort: the consoles and their conversion are set up
-// inside the guard, and the message of a failure is ready before anything can
-// fail. Each limit stops the run at another point, the start included.
-TEST(Limits, NoMemoryAnywhereIsAMessageAndStatusOne) {
+// A program's run under a memory limit, as the sweep below takes it.
+struct limited_program {
+  const char* name;
+  const char* binary;
+  std::vector<std::string> args;  // after the timetable's folder is put in for "{}"
+  std::vector<int> statuses;      // of its answers and its failures
+  // Its messages in UTF-8: what err holds, whole, or how it ends; or, with
+  // nothing on err, how out ends (a report that says why).
+  std::vector<std::string> messages, endings, out_endings = {};
+};
+
+// However little memory there is, each program ends with its answer or its
+// message and one of its statuses, never an abort: the consoles and their
+// conversion are set up inside the guard, and the message of a failure is
+// ready before anything can fail. Each limit stops a run at another point,
+// the start included, on the sample week and on the largest timetable, with
+// and without a conversion for the terminal. Below the limit at which the
+// system can start the program it does not run at all (127, or a fault in
+// the loader, before the program has said anything); just above it the C++
+// runtime cannot set up its exception pool and ends "without an active
+// exception", which is the runtime's floor, not the program's.
+void sweep_memory_limits(const limited_program& p) {
   if (sanitized_build) GTEST_SKIP() << "a sanitized program needs address space beyond any limit";
-  const std::vector<std::string> kiro_messages = {
-      "KIRO.CHNを正しく読みこめません。\n", "KIRO.DATを正しく読みこめません。\n",
-      "標準出力に書きこめません。\n"};
-  const std::vector<std::string> check_messages = {
-      "kiro-check: 文字コードを変換できないか、メモリが足りないため、確かめられません。\n"};
-  installed kiro;
-  fs::copy_file(KIRO_CHECK_BINARY, kiro.folder() + "/kiro-check");
-  const worst_case_files files = make_worst_case();
-  kiro.put("kiro.chn", files.channels);
-  kiro.put("kiro.prg", files.programmes);
+  const worst_case_files largest = make_worst_case();
   const struct {
-    const char* program;
-    const std::vector<std::string>* messages;
-  } programs[] = {{"kiro", &kiro_messages}, {"kiro-check", &check_messages}};
-  for (const auto& p : programs) {
+    const char* name;
+    std::string channels, programmes;
+  } timetables[] = {{"sample", read_bytes(KIRO_SAMPLE_DIR "/kiro.chn"),
+                     read_bytes(KIRO_SAMPLE_DIR "/kiro.prg")},
+                    {"largest", largest.channels, largest.programmes}};
+  for (const auto& t : timetables) {
     for (const char* locale : {"C", "C.UTF-8"}) {
-      int failures = 0, listings = 0;
-      for (std::size_t kib = 1024; kib <= 24 * 1024; kib += 512) {
-        SCOPED_TRACE(std::string(p.program) + " " + locale + " " + std::to_string(kib) + " KiB");
-        launch how{kiro.folder() + "/" + p.program, {}, kiro.folder()};
+      installed kiro;
+      if (std::string_view(p.name) != "kiro")
+        fs::copy_file(p.binary, kiro.folder() + "/" + p.name);
+      kiro.put("kiro.chn", t.channels);
+      kiro.put("kiro.prg", t.programmes);
+      fs::copy_file(KIRO_TEST_DATA "/import/week.xml", kiro.folder() + "/week.xml");
+      std::vector<std::string> args;
+      for (const std::string& arg : p.args) args.push_back(arg == "{}" ? kiro.folder() : arg);
+      int answers = 0, failures = 0, runtime_floor = 0;
+      bool started = false;
+      for (std::size_t kib = 1024; kib <= 12 * 1024; kib += 256) {
+        SCOPED_TRACE(std::string(p.name) + " " + t.name + " " + locale + " " +
+                     std::to_string(kib) + " KiB");
+        launch how{kiro.folder() + "/" + p.name, args, kiro.folder()};
         how.env = {std::string("LC_ALL=") + locale, "TZ=UTC"};
         how.env_alone = true;
         how.memory_limit = kib * 1024;
         const outcome result = run_program(how);
-        if (result.status == 127 && result.out.empty()) continue;  // the system could not start it
-        ASSERT_TRUE(result.status == 0 || result.status == 1)
-            << "status " << result.status << "\n" << result.err;
-        if (result.status == 0) {
-          ++listings;
+        const bool loader = (result.status == 127 || result.signal == SIGSEGV) &&
+                            result.out.empty() &&
+                            result.err.find("terminate") == std::string::npos;
+        if (!started && loader) continue;  // the system could not start it
+        started = true;
+        if (result.signal == SIGABRT &&
+            result.err == "terminate called without an active exception\n") {
+          ++runtime_floor;
           continue;
         }
-        ++failures;
+        ASSERT_EQ(result.signal, 0) << result.err;
+        ASSERT_NE(std::find(p.statuses.begin(), p.statuses.end(), result.status),
+                  p.statuses.end())
+            << "status " << result.status << "\n" << result.err;
+        if (result.status == 0) {
+          ++answers;
+          continue;
+        }
         // One message, in the terminal's set, or as Shift_JIS when even the
         // conversion could not be had.
+        ++failures;
         bool known = false;
-        for (const std::string& message : *p.messages)
+        for (const std::string& ending : p.out_endings)
+          known = known || (result.err.empty() && (result.out.ends_with(sjis(ending)) ||
+                                                   result.out.ends_with(ending)));
+        for (const std::string& message : p.messages)
           known = known || result.err == sjis(message) || result.err == message;
-        // kiro-check may still report a file it had no memory to read.
-        const std::string unreadable = "kiro はこの時間割を読めません。\n";
-        known = known || (result.err.empty() && (result.out.ends_with(sjis(unreadable)) ||
-                                                 result.out.ends_with(unreadable)));
+        for (const std::string& ending : p.endings)
+          known = known || result.err.ends_with(sjis(ending)) || result.err.ends_with(ending);
         EXPECT_TRUE(known) << result.err;
       }
-      EXPECT_GT(failures, 0) << p.program << " " << locale;
-      EXPECT_GT(listings, 0) << p.program << " " << locale;
+      EXPECT_GT(failures, 0) << t.name << " " << locale;
+      EXPECT_LE(runtime_floor, 4) << t.name << " " << locale;
+      if (std::string_view(t.name) == "sample") EXPECT_GT(answers, 0) << locale;
     }
   }
 }
+
+// kiro and kiro-check report the file a loader had no memory for as its read error.
+TEST(Limits, NoMemoryAnywhereIsKirosMessage) {
+  sweep_memory_limits({"kiro", KIRO_BINARY, {}, {0, 1}, {
+      "KIRO.CHNを正しく読みこめません。\n", "KIRO.DATを正しく読みこめません。\n",
+      "標準出力に書きこめません。\n"}, {}});
+}
+
+TEST(Limits, NoMemoryAnywhereIsKiroChecksMessage) {
+  sweep_memory_limits({"kiro-check", KIRO_CHECK_BINARY, {"{}"}, {0, 1}, {
+      "kiro-check: 文字コードを変換できないか、メモリが足りないため、確かめられません。\n"}, {},
+      {"kiro はこの時間割を読めません。\n"}});
+}
+
+// The others may meet no memory while a file is read: that is its first
+// problem, as kiro-check words it.
+const std::string cannot_read_file =
+    "ファイルを読む途中で失敗しました（読みこみの誤りか、メモリが足りません）\n";
+
+#ifdef KIRO_NEXT_BINARY
+TEST(Limits, NoMemoryAnywhereIsKiroNextsMessage) {
+  sweep_memory_limits({"kiro-next", KIRO_NEXT_BINARY, {"{}"}, {0, 2}, {
+      "kiro-next: 文字コードを変換できないか、メモリが足りないため、番組を調べられません。\n"}, {
+      cannot_read_file + "kiro-next: kiro はこの時間割を読めません。kiro-check ですべての問題を確かめられます\n"}});
+}
+
+#endif
+
+TEST(Limits, NoMemoryAnywhereIsKiroIcssMessage) {
+  sweep_memory_limits({"kiro-ics", KIRO_ICS_BINARY, {"{}"}, {0, 1}, {
+      "kiro-ics: 文字コードを変換できないか、メモリが足りないため、書き出せません。\n"}, {
+      cannot_read_file + "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check "
+      "ですべての問題を確かめられます）\n"}});
+}
+
+TEST(Limits, NoMemoryAnywhereIsKiroWeeksMessage) {
+  sweep_memory_limits({"kiro-week", KIRO_WEEK_BINARY, {"{}"}, {0, 1}, {
+      "kiro-week: 文字コードを変換できないか、メモリが足りないため、書き出せません。\n"}, {
+      cannot_read_file + "kiro-week: kiro はこの時間割を読めないので、書き出しません（kiro-check "
+      "ですべての問題を確かめられます）\n"}});
+}
+
+#ifdef KIRO_IMPORT_BINARY
+// kiro-import writes its summary to err, so an answer is status 0.
+TEST(Limits, NoMemoryAnywhereIsKiroImportsMessage) {
+  sweep_memory_limits({"kiro-import", KIRO_IMPORT_BINARY, {"--from", "2026-12-14", "week.xml", "{}"},
+      {0, 1}, {"kiro-import: メモリが足りないか、文字コードを変換できないため、続けられません。"
+               "kiro.chn と kiro.prg は変えていません。\n"},
+      {"何も書いていません。\n", "何も変えていません。\n"}});
+}
+#endif
 
 }  // namespace

@@ -87,6 +87,7 @@ outcome run_program(const launch& how) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
   result.out = read_bytes(out_path);
   result.err = read_bytes(err_path);
   if (sanitized_build && result.status == 86)

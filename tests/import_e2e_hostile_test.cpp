@@ -1,11 +1,15 @@
 // End-to-end tests: the real kiro-import on hostile guides, odd folders and unlucky moments.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "e2e_support.h"
@@ -162,6 +166,54 @@ TEST(ImportHostile, MemoryAndTimeStayBoundedWhateverTheGuide) {
   }
 }
 
+TEST(ImportHostile, WhatAGuideCanGrowIsBoundedAsItStreams) {
+  const std::string x_mib(1 << 20, 'x');
+  const std::string id_cut(1024, 'x');
+  const std::string start = "<programme start=\"20261218190000 +0900\" stop=\"20261218200000 +0900\" ";
+  const struct {
+    const char* what;
+    std::string head, body;
+    std::size_t mib;
+    std::string tail;
+    int status;
+    std::string chn;  // kiro.chn's first line, or the message
+  } cases[] = {
+      {"a channel id of 512 MiB, and the programme's channel too",
+       "<tv><channel id=\"", x_mib, 512, "\"/>" + start + "channel=\"" + id_cut + "\"><title>T</title></programme></tv>",
+       0, "1 " + id_cut + " #kiro-import\n"},
+      {"an attribute of 512 MiB that nothing reads",
+       "<tv><channel id=\"c\"><display-name>GTV</display-name></channel>" + start + "x=\"", x_mib, 512,
+       "\" channel=\"c\"><title>T</title></programme></tv>", 0, "1 GTV #kiro-import\n"},
+      {"20 million display names of one channel",
+       "<tv><channel id=\"c\"><display-name>GTV</display-name>",
+       [] { std::string names; for (int i = 0; i < 50000; ++i) names += "<display-name>n</display-name>"; return names; }(),
+       400, "</channel>" + start + "channel=\"c\"><title>T</title></programme></tv>", 0, "1 GTV #kiro-import\n"},
+      {"a comment of 512 MiB", "<tv><!--", x_mib, 512, "--></tv>", 1,
+       "guide.xml.gz:1:5: 番組表が大きすぎます（ここから始まるタグや注釈が 1 MiB をこえます）。何も書いていません。\n"},
+      {"elements nested 10 million deep", "<tv>",
+       [] { std::string open; for (int i = 0; i < 10000; ++i) open += "<a>"; return open; }(), 1000, "", 1,
+       "guide.xml.gz:1:770: 番組表が大きすぎます（要素の入れ子が 256 をこえます）。何も書いていません。\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    import_setup setup;
+    setup.kiro.put("kiro.chn", "9 mine\n;END\n");
+    write_gzip(setup.path("guide.xml.gz"), c.head, c.body, c.mib, c.tail);
+    EXPECT_LT(fs::file_size(setup.path("guide.xml.gz")), 2u << 20);
+    launch how = setup.how({"--from", "2026-12-14", "guide.xml.gz"}, {"LC_ALL=C.UTF-8"});
+    if (!sanitized_build) how.memory_limit = std::size_t{256} << 20;
+    how.timeout_seconds = 120;
+    const outcome imported = run_program(how);
+    EXPECT_EQ(imported.status, c.status) << imported.err;
+    if (c.status == 0) {
+      EXPECT_TRUE(read_bytes(setup.path("kiro.chn")).starts_with("9 mine\n" + c.chn)) << imported.err;
+    } else {
+      EXPECT_EQ(imported.err, c.chn);
+      EXPECT_EQ(read_bytes(setup.path("kiro.chn")), "9 mine\n;END\n");
+    }
+  }
+}
+
 TEST(ImportHostile, EveryFailureIsAJapaneseMessageNeverAnAbort) {
   // A system without iconv's modules: nothing converts, not even the help.
   for (const std::vector<std::string>& args :
@@ -266,6 +318,102 @@ TEST(ImportHostile, BackupsAreThePairReplacedAndLeftoversGo) {
   EXPECT_EQ(setup.files(), (std::vector<std::string>{".kiro.prg.keep", "guide.xml", "kiro",
                                                      "kiro-import", "kiro.chn", "kiro.chn~",
                                                      "kiro.prg"}));
+}
+
+// A guide whose channel and titles all carry `mark`, a programme every
+// quarter hour of the week, so that an import takes long enough to be killed
+// at any point of it.
+std::string marked_guide(const std::string& mark) {
+  std::string programmes;
+  for (int day = 14; day <= 20; ++day)
+    for (int hour = 5; hour < 24; ++hour)
+      for (const char* minute : {"00", "15", "30", "45"}) {
+        const std::string at = "202612" + std::to_string(day) + (hour < 10 ? "0" : "") +
+                               std::to_string(hour) + minute + "00 +0900";
+        programmes += "<programme start=\"" + at + "\" channel=\"c\"><title>" + mark + " " +
+                      std::to_string(hour) + minute + "</title></programme>\n";
+      }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n<channel id=\"c\"><display-name>" +
+         mark + "</display-name></channel>\n" + programmes + "</tv>\n";
+}
+
+// Which guide's mark a file holds ("" for none, "?" for more than one).
+std::string mark_in(const std::string& bytes, const std::string& marks) {
+  std::string found;
+  for (const char mark : marks)
+    if (bytes.find(std::string("MARK") + mark) != std::string::npos) found += mark;
+  return found.size() > 1 ? "?" : found;
+}
+
+// Imports killed outright at random moments: once the next import has run,
+// the ~ pair is one pair, from the import killed or the one before it, and
+// nothing of theirs is left. (A kill between two renames of the swap itself
+// is rare here; ImportFiles.ASwapKilledAtAnyStepIsCompletedByTheNext stops
+// one at each.)
+TEST(ImportHostile, ImportsKilledAtRandomMomentsLeaveOnePair) {
+  import_setup setup;
+  const std::string marks = "ABCD";
+  for (const char mark : marks)
+    setup.kiro.put(std::string("guide") + mark + ".xml", marked_guide(std::string("MARK") + mark));
+  const auto import_args = [&](char mark) {
+    return std::vector<std::string>{"--replace", "--from", "2026-12-14",
+                                    std::string("guide") + mark + ".xml"};
+  };
+  ASSERT_EQ(setup.import(import_args('A')).status, 0);
+  ASSERT_EQ(setup.import(import_args('B')).status, 0);
+  // kiro-import started as it is, without the frozen clock, output to nowhere.
+  const auto start = [&](char mark) {
+    const launch how = setup.how(import_args(mark));
+    std::vector<std::string> args = {how.program};
+    for (const auto& arg : how.args) args.push_back(arg);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(how.cwd.c_str()) != 0) ::_exit(127);
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+      ::setenv("TZ", "Asia/Tokyo", 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return child;
+  };
+  // How long a whole import takes here, to spread the kills over it.
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t first = start('A');
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const auto whole = static_cast<unsigned>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                               std::chrono::steady_clock::now() - started)
+                                               .count());
+  std::mt19937 random(30);
+  char before = 'A';
+  for (int round = 0; round < 40; ++round) {
+    const char killed = round % 2 == 0 ? 'C' : 'D';
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t child = start(killed);
+    // The swap comes at the end of a run: most kills fall near it.
+    std::this_thread::sleep_for(std::chrono::microseconds(whole / 2 + random() % (whole / 2 + 1)));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool finished = WIFEXITED(status);
+    if (finished) EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The next import, whole.
+    const char whole_mark = round % 2 == 0 ? 'B' : 'A';
+    ASSERT_EQ(setup.import(import_args(whole_mark)).status, 0);
+    const std::string chn = mark_in(read_bytes(setup.path("kiro.chn~")), marks);
+    const std::string prg = mark_in(read_bytes(setup.path("kiro.prg~")), marks);
+    EXPECT_EQ(chn, prg) << "kiro.chn~ from " << chn << ", kiro.prg~ from " << prg;
+    EXPECT_TRUE(chn == std::string(1, killed) || chn == std::string(1, before)) << chn;
+    if (finished) EXPECT_EQ(chn, std::string(1, killed));
+    before = whole_mark;
+    for (const auto& name : setup.files()) EXPECT_FALSE(name.starts_with(".")) << name;
+  }
 }
 
 TEST(ImportHostile, ASwapThatFailsIsUndone) {

@@ -332,7 +332,7 @@ TEST(ImportEndToEnd, BadGuidesAndAFolderItCannotWriteChangeNothing) {
       {"malformed", "<tv>\n <programme start=\"1\">\n</tv>\n", false,
        "guide.xml:3:3: XML として正しくありません（終わりのタグが始めのタグと合いません）。何も書いていません。\n"},
       {"truncated", week.substr(0, 1000), false, "guide.xml:"},
-      {"empty", "", false, "guide.xml:1:1: XML として正しくありません（要素がないまま、または閉じないまま終わっています）。何も書いていません。\n"},
+      {"empty", "", false, "guide.xml: 番組表のファイルが空です。何も書いていません。\n"},
       {"read-only folder", week, true, "書けません（許可がありません）。何も変えていません。\n"},
   };
   for (const auto& c : cases) {
@@ -498,6 +498,29 @@ TEST(ImportEndToEnd, TheSampleWeekAsShippedIsReplacedByTheFirstImport) {
   EXPECT_EQ(kept.err.find("配布したまま"), std::string::npos) << kept.err;
   EXPECT_NE(kept.err.find("、そのまま残した印のない行 "), std::string::npos) << kept.err;
   EXPECT_TRUE(read_bytes(edited.kiro.folder() + "/kiro.chn").starts_with(sample_chn.substr(0, 10)));
+}
+
+TEST(ImportEndToEnd, QuietSaysOnlyProblemsAndAnEmptyInputIsNoGuide) {
+  const std::string week = std::string(KIRO_TEST_DATA) + "/import/week.xml";
+  import_setup setup;
+  const outcome quiet = setup.import({"--quiet", "--from", "2026-12-14", week, setup.kiro.folder()});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(read_bytes(setup.kiro.folder() + "/kiro.prg"), read_bytes(std::string(KIRO_TEST_DATA) + "/import/week.prg"));
+  // A problem still speaks.
+  const outcome warned = setup.import({"--quiet", "--channel", "nope", "--channel", "総合", "--from",
+                                       "2026-12-14", week, setup.kiro.folder()}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.err, "kiro-import: 警告: このチャンネルは番組表にありません: nope\n");
+  // A server that is down sends nothing down the pipe.
+  launch how{"/bin/sh", {"-c", "\"$1\" --quiet - \"$2\" </dev/null", "sh", setup.importer, setup.kiro.folder()},
+             setup.kiro.folder()};
+  const std::string before = read_bytes(setup.kiro.folder() + "/kiro.prg");
+  const outcome empty = run_program(how);
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, sjis("-: 番組表が届きませんでした（標準入力が空です。番組表を送るサーバーが止まっていませんか）。"
+                            "何も書いていません。\n"));
+  EXPECT_EQ(read_bytes(setup.kiro.folder() + "/kiro.prg"), before);
 }
 
 TEST(ImportEndToEnd, StatusTwoForAWrongCommandLine) {

@@ -26,11 +26,21 @@ struct result {
   std::string out, err;  // UTF-8
 };
 
+// kiro-import's command line of `args`, whose files go to /nonexistent/ without a folder.
+int run_import(const std::vector<std::string>& args, output_sink& out, output_sink& err,
+               std::chrono::milliseconds lock_wait = default_lock_wait) {
+  std::vector<const char*> argv = {"kiro-import"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return run_import(static_cast<int>(argv.size()), argv.data(),
+                    [] { return std::optional<std::string>("/nonexistent/"); }, wednesday_noon, out,
+                    err, lock_wait);
+}
+
 result import(std::vector<std::string> args) {
   ::setenv("TZ", "Asia/Tokyo", 1);
   ::tzset();
   string_sink out, err;
-  const int status = run_import(args, "/nonexistent/", wednesday_noon, out, err);
+  const int status = run_import(args, out, err);
   return {status, cp932_to_utf8(out.text), cp932_to_utf8(err.text)};
 }
 
@@ -228,7 +238,7 @@ TEST(ImportRun, AGuideItCannotUseChangesNothing) {
        "guide.xml:3:3: XML として正しくありません（終わりのタグが始めのタグと合いません）。何も書いていません。\n"},
       {"truncated", week.substr(0, week.size() / 2), {}, "XML として正しくありません"},
       {"truncated gzip", gzip_member(week).substr(0, 200), {}, "番組表を読みきれません"},
-      {"empty", "", {}, "guide.xml:1:1: XML として正しくありません（要素がないまま、または閉じないまま終わっています）"},
+      {"empty", "", {}, "guide.xml: 番組表のファイルが空です。何も書いていません。\n"},
       {"no programmes", "<tv><channel id=\"a\"/></tv>", {},
        "guide.xml: 番組がひとつもありません。何も書いていません。\n"},
       {"not a guide", "<html/>", {}, "guide.xml:1:1: XMLTV の番組表ではありません"},
@@ -283,9 +293,8 @@ TEST(ImportRun, AFolderAnotherImportHoldsIsWaitedForThenLeftAlone) {
   ::setenv("TZ", "Asia/Tokyo", 1);
   ::tzset();
   string_sink out, err;
-  const int status = run_import({"--from", "2026-12-14", data + "week.xml", folder.path()},
-                                "/nonexistent/", wednesday_noon, out, err,
-                                std::chrono::milliseconds(300));
+  const int status = run_import({"--from", "2026-12-14", data + "week.xml", folder.path()}, out,
+                                err, std::chrono::milliseconds(300));
   EXPECT_EQ(status, 1);
   EXPECT_EQ(cp932_to_utf8(err.text),
             folder.path() + "/: ほかの kiro-import がこのフォルダに書いています。1 秒待っても終わりません。"

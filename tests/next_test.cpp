@@ -45,12 +45,6 @@ instant_clock at_instant(const std::tm& now) {
   return [instant] { return instant; };
 }
 
-// A sink whose writes never reach anyone.
-struct failing_sink final : output_sink {
-  void write(std::string_view) override {}
-  bool flush() override { return false; }
-};
-
 TEST(Next, ListsWhatTheListingListsWithItsCountdowns) {
   const listed_day day(friday_example(), friday_at(19, 30, 0));
   ASSERT_EQ(day.listed.size(), 3u);

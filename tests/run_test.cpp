@@ -52,12 +52,6 @@ TEST(Run, EachFailureWritesItsMessageAfterTheBannerAndExitsOne) {
   }
 }
 
-// Takes everything and keeps nothing, like a full disk.
-struct failing_sink final : output_sink {
-  void write(std::string_view) override {}
-  bool flush() override { return false; }
-};
-
 TEST(Run, OutputThatCannotBeWrittenIsAFailure) {
   temp_dir dir;
   dir.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"}));

@@ -34,6 +34,12 @@ struct string_sink final : output_sink {
   void write(std::string_view bytes) override { text.append(bytes); }
 };
 
+// Takes everything and keeps nothing, like a full disk.
+struct failing_sink final : output_sink {
+  void write(std::string_view) override {}
+  bool flush() override { return false; }
+};
+
 // A new empty folder, removed with all it holds when the object goes.
 class temp_dir {
  public:

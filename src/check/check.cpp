@@ -10,6 +10,7 @@
 
 #include "check/full_width.h"
 #include "check/messages.h"
+#include "companion/entry.h"
 #include "report/problem_report.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
@@ -144,10 +145,6 @@ list_text checked_text(const std::string& path) {
   return text;
 }
 
-bool is_option(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-';
-}
-
 }  // namespace
 
 int check_folder(const std::string& folder, output_sink& out, output_sink* err) {
@@ -188,74 +185,31 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
 
 namespace {
 
-// The message for a check that could not be made, as `err` takes it: made
-// before anything can fail, so that writing it allocates nothing.
-class failed_message {
- public:
-  void prepare(output_sink& err) {
-    const std::string shown = as_sent(err, check_failed_message());
-    if (shown.size() > sizeof text_) return;
-    std::memcpy(text_, shown.data(), shown.size());
-    size_ = shown.size();
-  }
-  // The Shift_JIS bytes as they are until it is prepared.
-  std::string_view text() const {
-    return size_ != 0 ? std::string_view(text_, size_) : check_failed_message();
-  }
+std::string usage_fault_line(usage_fault fault, std::string_view argument) {
+  return sjis_of(usage_error_text(fault == usage_fault::extra_operand)) + ": " +
+         quoted(shown_path(argument)) + '\n';
+}
 
- private:
-  char text_[512];
-  std::size_t size_ = 0;
-};
-
-// The exit status of a run whose report is all in `out`: 1 with a word on
-// `err` when the report did not reach its reader, which is no check.
-int delivered(int status, output_sink& out, output_sink& err) {
-  if (out.flush()) return status;
-  err.write(sjis_of(report_lost_text()));
-  err.flush();
-  return 1;
+const companion_texts& check_texts() {
+  static const companion_texts texts{
+      .help = help_text(),
+      .version = version_text(),
+      .usage = usage_text(),
+      .no_folder = no_folder_text(),
+      .output_failed = report_lost_text(),
+      .failed = check_failed_message(),
+      .failure_status = 1,
+      .usage_fault_text = usage_fault_line};
+  return texts;
 }
 
 }  // namespace
 
 int run_check(int argc, const char* const* argv, output_sink& out, output_sink& err) {
-  failed_message failed;
-  try {
-    failed.prepare(err);
-    std::optional<std::string> folder_given;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-      const std::string_view argument = argv[i];
-      if (!options_done && argument == "--") {
-        options_done = true;
-      } else if (!options_done && argument == "--help") {
-        out.write(sjis_of(help_text()));
-        return delivered(0, out, err);
-      } else if (!options_done && argument == "--version") {
-        out.write(sjis_of(version_text()));
-        return delivered(0, out, err);
-      } else if (const bool unknown = !options_done && is_option(argument); unknown || folder_given) {
-        err.write(sjis_of(usage_error_text(!unknown)) + ": " +
-                  quoted(shown_path(argument)) + '\n' + sjis_of(usage_text()));
-        err.flush();
-        return 2;
-      } else {
-        folder_given = folder_argument(argv[i]);
-      }
-    }
-    const std::optional<std::string> folder =
-        folder_given ? folder_given : timetable_directory(argc > 0 ? argv[0] : nullptr);
-    if (!folder) {
-      err.write(sjis_of(no_folder_text()));
-      err.flush();
-      return 1;
-    }
-    return delivered(check_folder(*folder, out, &err), out, err);
-  } catch (...) {
-    out.flush();
-    err.write_converted(failed.text());
-    err.flush();
-    return 1;
-  }
+  return run_companion(argc, argv, out, err, check_texts(), timetable_of(argc > 0 ? argv[0] : nullptr),
+                       [](companion_run& run) {
+                         const std::vector<const char*> dir = run.arguments({}, 1, nullptr);
+                         const std::string folder = run.folder(dir.empty() ? nullptr : dir[0]);
+                         return run.delivered(check_folder(folder, run.out, &run.err));
+                       });
 }

@@ -28,7 +28,7 @@ std::string summary_line(std::size_t errors, std::size_t warnings) {
   return line + (errors == 0 ? "kiro はこの時間割を読めます。" : "kiro はこの時間割を読めません。");
 }
 
-std::string help_text() {
+std::string_view help_text() {
   return "使い方: kiro-check [オプション] [フォルダ]\n"
          "\n"
          "kiro の時間割 kiro.chn と kiro.prg を確かめ、kiro が読めない行（エラー）と、\n"
@@ -44,20 +44,20 @@ std::string help_text() {
          "2 使い方の誤り。\n";
 }
 
-std::string version_text() { return "kiro-check " KIRO_VERSION "\n"; }
+std::string_view version_text() { return "kiro-check " KIRO_VERSION "\n"; }
 
-std::string usage_error_text(bool extra_argument) {
+std::string_view usage_error_text(bool extra_argument) {
   return extra_argument ? "kiro-check: フォルダは 1 つだけ書きます"
                         : "kiro-check: 知らないオプションです";
 }
 
-std::string usage_text() { return "使い方: kiro-check [オプション] [フォルダ]（詳しくは kiro-check --help）\n"; }
+std::string_view usage_text() { return "使い方: kiro-check [オプション] [フォルダ]（詳しくは kiro-check --help）\n"; }
 
-std::string no_folder_text() {
+std::string_view no_folder_text() {
   return "kiro-check: 確かめるフォルダが見つかりません。フォルダを書いてください\n";
 }
 
-std::string report_lost_text() {
+std::string_view report_lost_text() {
   return "kiro-check: 結果を書き出せません（標準出力が閉じているか、ディスクがいっぱいです）\n";
 }
 

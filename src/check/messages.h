@@ -14,14 +14,14 @@ std::string folder_label();
 std::string channels_unchecked_line();
 std::string more_problems_line(std::size_t errors, std::size_t warnings);
 std::string summary_line(std::size_t errors, std::size_t warnings);
-std::string help_text();
-std::string version_text();
+std::string_view help_text();
+std::string_view version_text();
 // What was wrong with an argument, before the argument itself is quoted.
-std::string usage_error_text(bool extra_argument);
-std::string usage_text();
-std::string no_folder_text();
+std::string_view usage_error_text(bool extra_argument);
+std::string_view usage_text();
+std::string_view no_folder_text();
 // The report did not reach standard output (closed, or a full disk).
-std::string report_lost_text();
+std::string_view report_lost_text();
 // A file was cut short while it was read, most likely by an editor saving
 // over it; the file's name and a colon go before it.
 std::string file_cut_short_text();

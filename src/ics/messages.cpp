@@ -3,7 +3,7 @@
 
 #include "kiro_version.h"
 
-std::string help_text() {
+std::string_view help_text() {
   return "使い方: kiro-ics [オプション] [フォルダ]\n"
          "\n"
          "kiro の時間割の番組を、毎週くり返す予定として iCalendar（RFC 5545）の\n"
@@ -23,19 +23,19 @@ std::string help_text() {
          "2 使い方の誤り。\n";
 }
 
-std::string version_text() { return "kiro-ics " KIRO_VERSION "\n"; }
+std::string_view version_text() { return "kiro-ics " KIRO_VERSION "\n"; }
 
-std::string usage_text() {
+std::string_view usage_text() {
   return "使い方: kiro-ics [オプション] [フォルダ]（詳しくは kiro-ics --help）\n";
 }
 
-std::string unknown_option_text() { return "kiro-ics: 知らないオプションです"; }
+std::string_view unknown_option_text() { return "kiro-ics: 知らないオプションです"; }
 
-std::string extra_folder_text() { return "kiro-ics: フォルダは 1 つだけ書きます"; }
+std::string_view extra_folder_text() { return "kiro-ics: フォルダは 1 つだけ書きます"; }
 
-std::string alarm_minutes_text() { return "kiro-ics: 分は 0 から 10080 までの数で書きます"; }
+std::string_view alarm_minutes_text() { return "kiro-ics: 分は 0 から 10080 までの数で書きます"; }
 
-std::string from_date_text() {
+std::string_view from_date_text() {
   return "kiro-ics: 日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます";
 }
 
@@ -44,18 +44,18 @@ std::string value_missing_text(std::string_view option) {
   return "kiro-ics: " + std::string(option) + " のあとに" + what + "を書きます\n";
 }
 
-std::string no_folder_text() {
+std::string_view no_folder_text() {
   return "kiro-ics: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
 }
 
-std::string unreadable_timetable_text() {
+std::string_view unreadable_timetable_text() {
   return "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check "
          "ですべての問題を確かめられます）\n";
 }
 
-std::string file_unwritable_text() { return "kiro-ics: ファイルに書けません"; }
+std::string_view file_unwritable_text() { return "kiro-ics: ファイルに書けません"; }
 
-std::string output_failed_text() { return "kiro-ics: 標準出力に書きこめません。\n"; }
+std::string_view output_failed_text() { return "kiro-ics: 標準出力に書きこめません。\n"; }
 
 std::string calendar_name_text() { return "kiro の時間割"; }
 

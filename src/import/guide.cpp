@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "import/markup_cut.h"
 #include "import/messages.h"
 #include "platform/local_time.h"
 #include "platform/xml_reader.h"
@@ -51,8 +52,23 @@ const std::string_view* attribute(const std::vector<xml_attribute>& attributes,
   return nullptr;
 }
 
+// Appends `piece` to `text` up to max_text_bytes in all, cut before a
+// character rather than through it.
+void append_cut(std::string& text, std::string_view piece) {
+  if (text.size() >= max_text_bytes) return;
+  std::size_t room = max_text_bytes - text.size();
+  if (piece.size() > room) {
+    while (room > 0 && (static_cast<unsigned char>(piece[room]) & 0xc0) == 0x80) --room;
+    piece = piece.substr(0, room);
+  }
+  text.append(piece);
+}
+
+// An attribute's value cut as a text is, "" when there is none.
 std::string value_or_empty(const std::string_view* value) {
-  return value != nullptr ? std::string(*value) : std::string();
+  std::string text;
+  if (value != nullptr) append_cut(text, *value);
+  return text;
 }
 
 // The parser's reason in Japanese, or nothing for one too rare to have words of ours.
@@ -85,18 +101,6 @@ std::string_view reason_of(xml_fault fault) {
   return {};
 }
 
-// Appends `piece` to `text` up to max_text_bytes in all, cut before a
-// character rather than through it.
-void append_cut(std::string& text, std::string_view piece) {
-  if (text.size() >= max_text_bytes) return;
-  std::size_t room = max_text_bytes - text.size();
-  if (piece.size() > room) {
-    while (room > 0 && (static_cast<unsigned char>(piece[room]) & 0xc0) == 0x80) --room;
-    piece = piece.substr(0, room);
-  }
-  text.append(piece);
-}
-
 }  // namespace
 
 std::optional<std::time_t> parse_guide_time(std::string_view text) {
@@ -126,6 +130,9 @@ std::optional<std::time_t> parse_guide_time(std::string_view text) {
   return utc - *offset;
 }
 
+// The parser keeps a stack of the open elements; a guide needs three.
+constexpr int max_depth = 256;
+
 struct guide_reader::state final : xml_handler {
   filter keep;
   guide result;
@@ -143,15 +150,41 @@ struct guide_reader::state final : xml_handler {
   std::string scratch;
   bool text_is_japanese_title = false;
 
+  std::size_t kept_text = 0;  // bytes of the ids, names and titles kept
+  markup_cut cut;             // what the parser takes of each piece
+  std::string cut_piece;
+
   std::size_t channel_index(const std::string& id) {
     const auto [where, added] = channel_by_id.try_emplace(id, result.channels.size());
-    if (added) result.channels.push_back(guide_channel{id, {}});
+    if (added) {
+      result.channels.push_back(guide_channel{id, {}});
+      kept_text += 2 * id.size();  // in the list and in the index
+    }
     return where->second;
+  }
+
+  // Stops the parse at `where` when the guide holds more than the reader keeps.
+  bool within_bounds(xml_position where) {
+    namespace t = import_text;
+    std::string_view what;
+    if (result.channels.size() >= max_guide_channels)
+      what = t::too_many_guide_channels;
+    else if (result.programmes.size() >= max_kept_programmes)
+      what = t::too_many_guide_programmes;
+    else if (kept_text >= max_kept_text_bytes)
+      what = t::too_much_guide_text;
+    else if (depth > max_depth)
+      what = t::too_deep;
+    if (what.empty()) return true;
+    stopped = guide_problem{where.line, where.column, import_text::fill(import_text::guide_too_large, {what}),
+                            false, false, true};
+    return false;
   }
 
   bool open(std::string_view name, const std::vector<xml_attribute>& attributes,
             xml_position where) override {
     ++depth;
+    if (depth > max_depth && !within_bounds(where)) return false;
     if (depth == 1) {
       if (name != "tv") {
         stopped = guide_problem{where.line, where.column, std::string(import_text::not_xmltv), true};
@@ -160,6 +193,7 @@ struct guide_reader::state final : xml_handler {
       return true;
     }
     if (depth == 2) {
+      if ((name == "channel" || name == "programme") && !within_bounds(where)) return false;
       if (name == "channel") {
         element = in::channel;
         channel = guide_channel{value_or_empty(attribute(attributes, "id")), {}};
@@ -175,7 +209,8 @@ struct guide_reader::state final : xml_handler {
       return true;
     }
     if (depth != 3) return true;
-    if (element == in::channel && name == "display-name") {
+    if (element == in::channel && name == "display-name" &&
+        channel.display_names.size() < max_display_names) {
       scratch.clear();
       text_to = &scratch;
     } else if (element == in::programme && name == "title") {
@@ -192,6 +227,7 @@ struct guide_reader::state final : xml_handler {
   void close() override {
     if (depth == 3 && text_to != nullptr) {
       if (element == in::channel) {
+        kept_text += scratch.size();
         channel.display_names.push_back(scratch);
       } else {
         if (!has_title) first_title = scratch;
@@ -224,7 +260,10 @@ struct guide_reader::state final : xml_handler {
     programme.title = has_japanese_title ? japanese_title : first_title;
     programme.start = *begins;
     if (!stop.empty()) programme.stop = parse_guide_time(stop);
-    if (!keep || keep(programme)) result.programmes.push_back(std::move(programme));
+    if (!keep || keep(programme)) {
+      kept_text += programme.title.size();
+      result.programmes.push_back(std::move(programme));
+    }
   }
 };
 
@@ -236,7 +275,13 @@ guide_reader::guide_reader(filter keep)
 guide_reader::~guide_reader() = default;
 
 std::optional<guide_problem> guide_reader::feed(std::string_view piece, bool last) {
-  const xml_problem problem = parser_->feed(piece, last);
+  std::string& cut = state_->cut_piece;
+  cut.clear();
+  if (const auto too_long = state_->cut.pass(piece, cut))
+    return guide_problem{too_long->line, too_long->column,
+                         import_text::fill(import_text::guide_too_large, {import_text::markup_too_long}),
+                         false, false, true};
+  const xml_problem problem = parser_->feed(cut, last);
   if (problem.fault == xml_fault::none) return std::nullopt;
   if (problem.fault == xml_fault::stopped) return state_->stopped;
   guide_problem found{problem.where.line, problem.where.column, {}, false,

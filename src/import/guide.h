@@ -29,9 +29,18 @@
 
 class xml_reader;
 
-// Far more of a title or display name than any listing shows (kiro shows 40
-// bytes); the rest is dropped as it is read, at a character's start.
+// Far more of a title, display name or id than any listing shows (kiro shows
+// 40 bytes); the rest is dropped as it is read, at a character's start.
 constexpr std::size_t max_text_bytes = 1024;
+
+// What a guide may hold for the reader to keep, far beyond a real week's
+// (some 100 channels and 40,000 programmes): a channel's display names
+// beyond the first ones are read past, and a guide with more channels or
+// programmes kept, or more text kept in all, is refused as too large.
+constexpr std::size_t max_display_names = 64;
+constexpr std::size_t max_guide_channels = 65536;
+constexpr std::size_t max_kept_programmes = 1000000;
+constexpr std::size_t max_kept_text_bytes = std::size_t{32} << 20;
 
 struct guide_channel {
   std::string id;
@@ -67,6 +76,7 @@ struct guide_problem {
   std::string what;                    // the reason in Japanese, UTF-8
   bool not_xmltv = false;              // well formed, but its root is not <tv>
   bool no_memory = false;              // the parser ran out of memory: no fault of the guide
+  bool too_large = false;              // more than the reader keeps: `what` says of what
 };
 
 // Streams a guide. Called for each programme once it is complete, `keep`

@@ -45,7 +45,7 @@ guide_input_result read_guide(const std::string& path, guide_reader& reader) {
   constexpr unsigned piece_size = 256 * 1024;
   ::gzbuffer(file, piece_size);
   std::vector<char> piece(piece_size);
-  for (;;) {
+  for (bool first = true;; first = false) {
     const int got = ::gzread(file, piece.data(), piece_size);
     int code = Z_OK;
     const char* words = ::gzerror(file, &code);
@@ -56,6 +56,10 @@ guide_input_result read_guide(const std::string& path, guide_reader& reader) {
       break;
     }
     const bool last = got == 0;
+    if (last && first) {
+      result.outcome = guide_input_result::status::empty;
+      break;
+    }
     if (auto problem = reader.feed(std::string_view(piece.data(), static_cast<std::size_t>(got)), last)) {
       result.outcome = guide_input_result::status::not_well_formed;
       result.problem = std::move(*problem);

@@ -7,7 +7,8 @@
 #include "import/guide.h"
 
 struct guide_input_result {
-  enum class status { ok, open_failed, read_failed, not_well_formed } outcome = status::ok;
+  // empty: not one byte came in (a server that is down, a file of nothing).
+  enum class status { ok, open_failed, read_failed, not_well_formed, empty } outcome = status::ok;
   std::string reason;     // why it did not open or read to its end, in Japanese
   guide_problem problem;  // where the XML went wrong
 };

@@ -2,10 +2,10 @@
 #include "import/import.h"
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <string_view>
-#include <variant>
 
 #include "import/guide.h"
 #include "import/guide_input.h"
@@ -30,10 +30,30 @@ std::string from_terminal(std::string_view text) { return argument_to_utf8(text)
 // Writes a finished UTF-8 message in the Shift_JIS the console takes.
 void say(output_sink& sink, std::string_view utf8) { sink.write(utf8_to_cp932(utf8)); }
 
-int usage_error(output_sink& err, std::string_view what, std::string_view argument) {
-  say(err, std::string(import_text::prefix) + std::string(what) + "「" + from_terminal(argument) +
-               "」\n" + std::string(import_text::usage_hint));
-  return 2;
+std::string usage_line(std::string_view what, std::string_view argument) {
+  return utf8_to_cp932(std::string(import_text::prefix) + std::string(what) + "「" +
+                       from_terminal(argument) + "」\n");
+}
+
+// Every operand is a guide or the folder, so there is never one too many.
+std::string usage_fault_line(usage_fault fault, std::string_view argument) {
+  return usage_line(fault == usage_fault::value_missing ? import_text::needs_value
+                                                        : import_text::unknown_option,
+                    argument);
+}
+
+const companion_texts& import_texts() {
+  static const companion_texts texts{
+      .help = import_text::help,
+      .version = import_text::version,
+      .usage = import_text::usage_hint,
+      .no_folder = import_text::no_folder,
+      .output_failed = import_text::output_failed,
+      .failed = import_text::failed_sjis,
+      .failed_unchanged = import_text::nothing_changed_sjis,
+      .failure_status = 1,
+      .usage_fault_text = usage_fault_line};
+  return texts;
 }
 
 struct options {
@@ -44,6 +64,7 @@ struct options {
   std::vector<std::string> guides;  // read as one guide
   std::string folder;
   std::string source;  // whose lines the import replaces: "" those of the mark alone
+  bool quiet = false;  // problems only: no notes, no summary
 };
 
 // The last operand is the folder when it names one (or ends as a folder's name does).
@@ -97,84 +118,49 @@ existing_numbers existing_channel_numbers(const std::string& folder, output_sink
   return numbers;
 }
 
-// The command line: what to import, where, and how; or the exit status when
-// there is nothing more to do (help, version, a wrong command line).
-std::variant<options, int> read_options(const std::vector<std::string>& args,
-                                        const std::string& default_folder, std::time_t now,
-                                        output_sink& out, output_sink& err) {
+// The command line: what to import, where, and how. Help, version and a
+// wrong command line end the run there.
+options read_options(companion_run& run, std::time_t now) {
   options given;
-  std::vector<std::string> operands;
-  bool options_done = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_done || arg == "-" || arg.size() < 2 || arg[0] != '-') {
-      operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "--version") {
-      say(out, arg == "--help" ? import_text::help : import_text::version);
-      return out.flush() ? 0 : 1;
-    }
-    if (arg == "--utf8") {
-      given.utf8 = true;
-      continue;
-    }
-    if (arg == "--replace") {
-      given.replace = true;
-      continue;
-    }
-    // --name VALUE or --name=VALUE
-    std::string name = arg, value;
-    const auto equals = arg.find('=');
-    bool has_value = false;
-    if (equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-      has_value = true;
-    }
-    if (name != "--channel" && name != "--title" && name != "--from" && name != "--days" &&
-        name != "--source")
-      return usage_error(err, import_text::unknown_option, arg);
-    if (!has_value) {
-      if (i + 1 == args.size()) return usage_error(err, import_text::needs_value, arg);
-      value = args[++i];
-    }
-    if (name == "--channel") {
-      given.selection.channels.push_back(from_terminal(value));
-    } else if (name == "--title") {
-      given.selection.titles.push_back(from_terminal(value));
-    } else if (name == "--source") {
-      if (!is_source_name(value)) return usage_error(err, import_text::bad_source, value);
-      given.source = value;
-    } else if (name == "--from") {
-      if (!parse_date(value, given.selection.first_day))
-        return usage_error(err, import_text::bad_date, value);
-      given.from_given = true;
-    } else if (!parse_days(value, given.selection.days)) {
-      return usage_error(err, import_text::bad_days, value);
-    }
-  }
-  if (operands.empty()) {
-    say(err, std::string(import_text::prefix) + std::string(import_text::no_guide) +
-                 std::string(import_text::usage_hint));
-    return 2;
-  }
+  std::vector<const char*> operands = run.arguments(
+      {{"--utf8"}, {"--replace"}, {"--quiet"}, {"--channel", true}, {"--title", true}, {"--from", true},
+       {"--days", true}, {"--source", true}},
+      std::numeric_limits<std::size_t>::max(), [&](std::string_view name, const char* value) {
+        if (name == "--utf8") {
+          given.utf8 = true;
+        } else if (name == "--replace") {
+          given.replace = true;
+        } else if (name == "--quiet") {
+          given.quiet = true;
+        } else if (name == "--channel") {
+          given.selection.channels.push_back(from_terminal(value));
+        } else if (name == "--title") {
+          given.selection.titles.push_back(from_terminal(value));
+        } else if (name == "--source") {
+          if (!is_source_name(value)) run.usage_error(usage_line(import_text::bad_source, value));
+          given.source = value;
+        } else if (name == "--from") {
+          if (!parse_date(value, given.selection.first_day))
+            run.usage_error(usage_line(import_text::bad_date, value));
+          given.from_given = true;
+        } else if (!parse_days(value, given.selection.days)) {
+          run.usage_error(usage_line(import_text::bad_days, value));
+        }
+      });
+  if (operands.empty())
+    run.usage_error(utf8_to_cp932(std::string(import_text::prefix) + std::string(import_text::no_guide)));
+  const char* folder = nullptr;
   if (operands.size() >= 2 && names_folder(operands.back())) {
-    given.folder = folder_argument(operands.back().c_str());
+    folder = operands.back();
     operands.pop_back();
-  } else {
-    given.folder = default_folder.empty() ? "./" : default_folder;
   }
+  given.folder = run.folder(folder);
   bool standard_input = false;
-  for (const std::string& operand : operands) {
+  for (const std::string_view operand : operands) {
     // Standard input can be read once.
     if (operand == "-" && std::exchange(standard_input, true))
-      return usage_error(err, import_text::input_twice, operand);
-    given.guides.push_back(operand == "-" ? operand : argument_path(operand));
+      run.usage_error(usage_line(import_text::input_twice, operand));
+    given.guides.push_back(operand == "-" ? std::string(operand) : argument_path(operand));
   }
   if (!given.from_given) given.selection.first_day = local_day(now);
   return given;
@@ -208,6 +194,9 @@ std::optional<guide> read_selected(const std::string& path, const options& given
     case guide_input_result::status::open_failed:
       refuse(err, label, t::fill(t::cannot_open_guide, {input.reason}), t::nothing_written);
       return std::nullopt;
+    case guide_input_result::status::empty:
+      refuse(err, label, path == "-" ? t::no_guide_came_in : t::guide_file_empty, t::nothing_written);
+      return std::nullopt;
     case guide_input_result::status::read_failed:
       refuse(err, label, t::fill(t::cannot_read_guide, {input.reason}), t::nothing_written);
       return std::nullopt;
@@ -216,7 +205,8 @@ std::optional<guide> read_selected(const std::string& path, const options& given
         refuse(err, label, t::guide_no_memory, t::nothing_written);
       else
         refuse(err, label + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column),
-               problem.not_xmltv ? std::string(t::not_xmltv) : t::fill(t::not_well_formed, {problem.what}),
+               problem.not_xmltv || problem.too_large ? problem.what
+                                                      : t::fill(t::not_well_formed, {problem.what}),
                t::nothing_written);
       return std::nullopt;
   }
@@ -323,14 +313,13 @@ std::optional<plan> plan_import(const options& given, const guide& read, output_
   return planned;
 }
 
-// The pair written and swapped in, with `committed` set once it is; nothing
-// when it was not (the reason written to `err`).
+// The pair written and swapped in; nothing when it was not (the reason
+// written to `err`).
 struct written_pair {
   timetable_files files;
   bool kept_previous = false;
 };
-std::optional<written_pair> write_pair(const options& given, const plan& planned, output_sink& err,
-                                       bool& committed) {
+std::optional<written_pair> write_pair(const options& given, const plan& planned, output_sink& err) {
   namespace t = import_text;
   const std::string folder_label = path_to_utf8(given.folder);
   written_pair written{render_timetable(planned.table, given.utf8, planned.existing.kept, given.source)};
@@ -340,7 +329,6 @@ std::optional<written_pair> write_pair(const options& given, const plan& planned
   const replacement swapped = replace_timetable(given.folder, written.files);
   switch (swapped.outcome) {
     case replacement::status::done:
-      committed = true;
       written.kept_previous = swapped.kept_previous;
       return written;
     case replacement::status::cannot_write:
@@ -369,6 +357,8 @@ std::optional<written_pair> write_pair(const options& given, const plan& planned
 int write_summary(const options& given, const guide& read, const plan& planned,
                   const written_pair& written, output_sink& err) {
   namespace t = import_text;
+  // What went well is not news for a cron mail.
+  if (given.quiet) return err.flush() ? 0 : 1;
   const timetable_files& files = written.files;
   const auto note = [&](std::string_view pattern, std::string_view name) {
     say(err, std::string(t::note) + t::fill(pattern, {name}));
@@ -404,14 +394,11 @@ int write_summary(const options& given, const guide& read, const plan& planned,
   return err.flush() ? 0 : 1;
 }
 
-// The run, with `committed` set once the folder holds the new pair.
-int import_guide(const std::vector<std::string>& args, const std::string& default_folder,
-                 std::time_t now, output_sink& out, output_sink& err,
-                 std::chrono::milliseconds lock_wait, bool& committed) {
+// The run, from the command line to the summary.
+int import_guide(companion_run& run, std::time_t now, std::chrono::milliseconds lock_wait) {
   namespace t = import_text;
-  const auto command = read_options(args, default_folder, now, out, err);
-  if (const int* status = std::get_if<int>(&command)) return *status;
-  const options& given = std::get<options>(command);
+  output_sink& err = run.err;
+  const options given = read_options(run, now);
 
   const auto read = read_guides(given, err);
   if (!read) return 1;
@@ -431,28 +418,17 @@ int import_guide(const std::vector<std::string>& args, const std::string& defaul
 
   const auto planned = plan_import(given, *read, err);
   if (!planned) return 1;
-  const auto written = write_pair(given, *planned, err, committed);
+  const auto written = write_pair(given, *planned, err);
   if (!written) return 1;
+  run.changed();
   return write_summary(given, *read, *planned, *written, err);
 }
 
 }  // namespace
 
-int run_import(const std::vector<std::string>& args, const std::string& default_folder,
+int run_import(int argc, const char* const* argv, const companion_folder_finder& find_folder,
                std::time_t now, output_sink& out, output_sink& err,
                std::chrono::milliseconds lock_wait) {
-  bool committed = false;
-  try {
-    return import_guide(args, default_folder, now, out, err, lock_wait, committed);
-  } catch (...) {
-    // Whatever was half made is gone with the objects that made it.
-    try {
-      out.flush();
-      err.write(import_text::failed_sjis);
-      if (!committed) err.write(import_text::nothing_changed_sjis);
-      err.flush();
-    } catch (...) {
-    }
-    return 1;
-  }
+  return run_companion(argc, argv, out, err, import_texts(), find_folder,
+                       [&](companion_run& run) { return import_guide(run, now, lock_wait); });
 }

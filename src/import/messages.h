@@ -38,6 +38,7 @@ inline constexpr std::string_view help =
     "                   変えれば、ほかの名前の行は残ります。名前は英数字と - _ .）\n"
     "  --utf8           UTF-8 と LF で書きます（既定: Shift_JIS と CR LF）\n"
     "  --replace        印のない行も残さず、2 つのファイルを全部書きなおします\n"
+    "  --quiet          まとめや注意を書かず、問題だけを書きます（cron 向け）\n"
     "  --help           この説明を書いて終わります\n"
     "  --version        版を書いて終わります\n"
     "\n"
@@ -56,6 +57,9 @@ inline constexpr std::string_view no_guide = "番組表を指定してくださ�
 inline constexpr std::string_view bad_source =
     "--source の名前は 32 文字までの英数字と - _ . です: ";
 inline constexpr std::string_view input_twice = "標準入力は一度しか読めません: ";
+inline constexpr std::string_view no_folder =
+    "kiro-import: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
+inline constexpr std::string_view output_failed = "kiro-import: 標準出力に書きこめません\n";
 
 // A refusal is "WHERE: WHAT" and one of these two endings; {} stands for a
 // value that fill() puts in, in order.
@@ -66,6 +70,15 @@ inline constexpr std::string_view cannot_open_guide = "番組表を開けませ�
 inline constexpr std::string_view cannot_read_guide = "番組表を読みきれません（{}）";
 inline constexpr std::string_view not_well_formed = "XML として正しくありません（{}）";
 inline constexpr std::string_view not_xmltv = "XMLTV の番組表ではありません（いちばん外の要素が tv ではありません）";
+inline constexpr std::string_view guide_too_large = "番組表が大きすぎます（{}）";
+inline constexpr std::string_view markup_too_long = "ここから始まるタグや注釈が 1 MiB をこえます";
+inline constexpr std::string_view too_many_guide_channels = "チャンネルが 65536 をこえます";
+inline constexpr std::string_view too_many_guide_programmes = "選んだ日の番組が 100 万をこえます";
+inline constexpr std::string_view too_much_guide_text = "残す番組名とチャンネル名が合わせて 32 MiB をこえます";
+inline constexpr std::string_view too_deep = "要素の入れ子が 256 をこえます";
+inline constexpr std::string_view no_guide_came_in =
+    "番組表が届きませんでした（標準入力が空です。番組表を送るサーバーが止まっていませんか）";
+inline constexpr std::string_view guide_file_empty = "番組表のファイルが空です";
 inline constexpr std::string_view no_programmes = "番組がひとつもありません";
 inline constexpr std::string_view none_selected = "選んだ日と条件に合う番組がありません";
 inline constexpr std::string_view too_many_lines =

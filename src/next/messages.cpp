@@ -10,7 +10,7 @@ std::string time_to_start_word() { return "あと"; }
 std::string part_separator() { return " ／ "; }
 std::string nothing_left_line() { return "今日はもう番組がありません"; }
 
-std::string help_text() {
+std::string_view help_text() {
   return "使い方: kiro-next [オプション] [フォルダ]\n"
          "\n"
          "いま放送中の番組（残り時間）と次に始まる番組（始まるまでの時間）を、\n"
@@ -31,37 +31,37 @@ std::string help_text() {
          "番組がない、2 使い方の誤りか、kiro が読めない時間割、そのほかの失敗。\n";
 }
 
-std::string version_text() { return "kiro-next " KIRO_VERSION "\n"; }
+std::string_view version_text() { return "kiro-next " KIRO_VERSION "\n"; }
 
-std::string usage_error_text(usage_fault fault) {
+std::string_view usage_error_text(next_fault fault) {
   switch (fault) {
-    case usage_fault::unknown_option:
+    case next_fault::unknown_option:
       return "kiro-next: 知らないオプションです";
-    case usage_fault::extra_folder:
+    case next_fault::extra_folder:
       return "kiro-next: フォルダは 1 つだけ書きます";
-    case usage_fault::bad_minutes:
+    case next_fault::bad_minutes:
       return "kiro-next: 分は 1 から 1440 までの数で書きます";
-    case usage_fault::bad_time:
+    case next_fault::bad_time:
       return "kiro-next: 時刻は YYYY-MM-DDTHH:MM:SS か HH:MM の形で書きます";
   }
   return "";
 }
 
-std::string minutes_missing_text() { return "kiro-next: --within のあとに分を書きます\n"; }
+std::string_view minutes_missing_text() { return "kiro-next: --within のあとに分を書きます\n"; }
 
-std::string time_missing_text() { return "kiro-next: --at のあとに時刻を書きます\n"; }
+std::string_view time_missing_text() { return "kiro-next: --at のあとに時刻を書きます\n"; }
 
-std::string usage_text() { return "使い方: kiro-next [オプション] [フォルダ]（詳しくは kiro-next --help）\n"; }
+std::string_view usage_text() { return "使い方: kiro-next [オプション] [フォルダ]（詳しくは kiro-next --help）\n"; }
 
-std::string no_folder_text() {
+std::string_view no_folder_text() {
   return "kiro-next: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
 }
 
-std::string unreadable_timetable_text() {
+std::string_view unreadable_timetable_text() {
   return "kiro-next: kiro はこの時間割を読めません。kiro-check ですべての問題を確かめられます\n";
 }
 
-std::string output_failed_text() { return "kiro-next: 標準出力に書きこめません\n"; }
+std::string_view output_failed_text() { return "kiro-next: 標準出力に書きこめません\n"; }
 
 std::string_view next_failed_message() {
   // kiro-next: 文字コードを変換できないか、メモリが足りないため、番組を調べられません。

@@ -12,17 +12,17 @@ std::string time_to_start_word();
 std::string part_separator();
 std::string nothing_left_line();
 
-std::string help_text();
-std::string version_text();
+std::string_view help_text();
+std::string_view version_text();
 // What was wrong with the command line, before the argument itself is quoted.
-enum class usage_fault { unknown_option, extra_folder, bad_minutes, bad_time };
-std::string usage_error_text(usage_fault fault);
-std::string minutes_missing_text();
-std::string time_missing_text();
-std::string usage_text();
-std::string no_folder_text();
-std::string unreadable_timetable_text();
-std::string output_failed_text();
+enum class next_fault { unknown_option, extra_folder, bad_minutes, bad_time };
+std::string_view usage_error_text(next_fault fault);
+std::string_view minutes_missing_text();
+std::string_view time_missing_text();
+std::string_view usage_text();
+std::string_view no_folder_text();
+std::string_view unreadable_timetable_text();
+std::string_view output_failed_text();
 
 // The message for a run that could not be made, in Shift_JIS already: it is
 // written when the conversion itself has failed.

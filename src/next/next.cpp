@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "companion/entry.h"
 #include "listing/airing.h"
 #include "listing/listing.h"
 #include "next/messages.h"
@@ -65,10 +66,6 @@ listed_programme placed(const programme_entry& p, const std::tm& now, int day,
   return airing;
 }
 
-bool is_option(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-';
-}
-
 // MINUTES of --within: digits alone, leading zeros or not, 1 to 1440 (a day).
 std::optional<int> minutes_of(std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -82,22 +79,26 @@ std::optional<int> minutes_of(std::string_view text) {
   return minutes;
 }
 
-// A wrong command line: its reason, the argument quoted, and the usage line.
-int usage_error(output_sink& err, const std::string& reason) {
-  err.write(reason + sjis_of(usage_text()));
-  err.flush();
-  return 2;
+std::string usage_fault_line(usage_fault fault, std::string_view argument) {
+  if (fault == usage_fault::value_missing)
+    return sjis_of(argument == "--at" ? time_missing_text() : minutes_missing_text());
+  return sjis_of(usage_error_text(fault == usage_fault::unknown_option ? next_fault::unknown_option
+                                                                       : next_fault::extra_folder)) +
+         ": " + ::quoted(shown_path(argument)) + '\n';
 }
 
-// The first error of a list kiro stops at, as kiro-check words it, or false.
-template <class Table>
-bool reported_error(const loaded_list<Table>& list, const std::string& file, output_sink& err) {
-  const list_problem* error = list.problems.first_error();
-  if (error == nullptr) return false;
-  err.write(diagnostic(file, *error));
-  err.write(sjis_of(unreadable_timetable_text()));
-  err.flush();
-  return true;
+const companion_texts& next_texts() {
+  static const companion_texts texts{
+      .help = help_text(),
+      .version = version_text(),
+      .usage = usage_text(),
+      .no_folder = no_folder_text(),
+      .unreadable = unreadable_timetable_text(),
+      .output_failed = output_failed_text(),
+      .failed = next_failed_message(),
+      .failure_status = 2,
+      .usage_fault_text = usage_fault_line};
+  return texts;
 }
 
 }  // namespace
@@ -332,99 +333,48 @@ std::optional<std::int64_t> at_time(std::string_view text,
 
 int run_next(int argc, const char* const* argv, const instant_clock& clock, output_sink& out,
              output_sink& err) {
-  try {
-    std::optional<std::string> folder_given;
+  return run_companion(argc, argv, out, err, next_texts(), timetable_of(argc > 0 ? argv[0] : nullptr),
+                       [&clock](companion_run& run) {
     std::optional<int> within;
     std::optional<std::int64_t> at;
-    bool json = false, options_done = false;
-    for (int i = 1; i < argc; ++i) {
-      const std::string_view argument = argv[i];
-      if (!options_done && argument == "--") {
-        options_done = true;
-      } else if (!options_done && argument == "--help") {
-        out.write(sjis_of(help_text()));
-        return out.flush() ? 0 : 2;
-      } else if (!options_done && argument == "--version") {
-        out.write(sjis_of(version_text()));
-        return out.flush() ? 0 : 2;
-      } else if (!options_done && argument == "--json") {
-        json = true;
-      } else if (!options_done && (argument == "--at" || argument.starts_with("--at="))) {
-        std::string_view value;
-        if (argument == "--at") {
-          if (i + 1 == argc) return usage_error(err, sjis_of(time_missing_text()));
-          value = argv[++i];
-        } else {
-          value = argument.substr(std::string_view("--at=").size());
-        }
-        at = at_time(value, clock);
-        if (!at)
-          return usage_error(err, sjis_of(usage_error_text(usage_fault::bad_time)) + ": " +
-                                      ::quoted(shown_path(value)) + '\n');
-      } else if (!options_done && (argument == "--within" || argument.starts_with("--within="))) {
-        std::string_view value;
-        if (argument == "--within") {
-          if (i + 1 == argc) return usage_error(err, sjis_of(minutes_missing_text()));
-          value = argv[++i];
-        } else {
-          value = argument.substr(std::string_view("--within=").size());
-        }
-        within = minutes_of(value);
-        if (!within)
-          return usage_error(err, sjis_of(usage_error_text(usage_fault::bad_minutes)) + ": " +
-                                      ::quoted(shown_path(value)) + '\n');
-      } else if (const bool unknown = !options_done && is_option(argument); unknown || folder_given) {
-        return usage_error(err, sjis_of(usage_error_text(unknown ? usage_fault::unknown_option
-                                                                 : usage_fault::extra_folder)) +
-                                    ": " + ::quoted(shown_path(argument)) + '\n');
-      } else {
-        folder_given = folder_argument(argv[i]);
-      }
-    }
-    const std::optional<std::string> folder =
-        folder_given ? folder_given : timetable_directory(argc > 0 ? argv[0] : nullptr);
-    if (!folder) {
-      err.write(sjis_of(no_folder_text()));
-      err.flush();
-      return 2;
-    }
-    // A file cut short under the program, as it reads it, ends it with the same message.
-    set_lost_data_message(as_sent(err, next_failed_message()));
-
+    bool json = false;
+    const std::vector<const char*> dir = run.arguments(
+        {{"--json"}, {"--within", true}, {"--at", true}}, 1,
+        [&](std::string_view name, const char* value) {
+          if (name == "--json") {
+            json = true;
+          } else if (name == "--at") {
+            at = at_time(value, clock);
+            if (!at)
+              run.usage_error(sjis_of(usage_error_text(next_fault::bad_time)) + ": " +
+                              ::quoted(shown_path(value)) + '\n');
+          } else {
+            within = minutes_of(value);
+            if (!within)
+              run.usage_error(sjis_of(usage_error_text(next_fault::bad_minutes)) + ": " +
+                              ::quoted(shown_path(value)) + '\n');
+          }
+        });
     // Read as kiro reads them, stopping where kiro stops.
-    const std::string shown_folder = shown_path(*folder);
-    const auto channels = load_channels(*folder + "kiro.chn");
-    if (reported_error(channels, shown_folder + "kiro.chn", err)) return 2;
-    const auto programmes = load_programmes(*folder + "kiro.prg");
-    if (reported_error(programmes, shown_folder + "kiro.prg", err)) return 2;
+    const companion_run::timetable pair = run.load(run.folder(dir.empty() ? nullptr : dir[0]));
+    const channel_table& channels = pair.channels.table;
 
     // One reading of the clock for the whole run, so that the line, the
     // listing and the programmes all speak of the same second.
     const next_moment now = moment_at(at ? *at : clock());
-    const day_list days = build_day_list(programmes.table, [&now] { return now.local; });
-    const std::vector<listed_programme> listed = airings_at(programmes.table, days, now);
+    const day_list days = build_day_list(pair.programmes.table, [&now] { return now.local; });
+    const std::vector<listed_programme> listed = airings_at(pair.programmes.table, days, now);
     const std::vector<listed_programme> starting =
         within ? starting_within(listed, *within, now.instant) : listed;
 
     if (json) {
-      out.write(json_report(listed, starting, programmes.table, days, channels.table, now));
+      run.out.write(json_report(listed, starting, pair.programmes.table, days, channels, now));
     } else if (within) {
       for (const listed_programme& entry : starting)
-        out.write(within_line(entry, days, channels.table, now.instant) + '\n');
+        run.out.write(within_line(entry, days, channels, now.instant) + '\n');
     } else {
-      out.write(status_line(listed, days, channels.table) + '\n');
+      run.out.write(status_line(listed, days, channels) + '\n');
     }
-    // Output that did not reach its reader is no answer.
-    if (!out.flush()) {
-      err.write(sjis_of(output_failed_text()));
-      err.flush();
-      return 2;
-    }
-    return within && starting.empty() ? 1 : 0;
-  } catch (...) {
-    out.flush();
-    err.write(next_failed_message());
-    err.flush();
-    return 2;
-  }
+    return run.delivered(within && starting.empty() ? 1 : 0);
+  });
 }

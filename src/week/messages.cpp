@@ -3,7 +3,7 @@
 
 #include "kiro_version.h"
 
-std::string help_text() {
+std::string_view help_text() {
   return "使い方: kiro-week [オプション] [フォルダ]\n"
          "\n"
          "kiro の時間割の 1 週間を、テレビの番組表のような 1 枚の HTML ページに書き出します。\n"
@@ -23,17 +23,17 @@ std::string help_text() {
          "2 使い方の誤り。\n";
 }
 
-std::string version_text() { return "kiro-week " KIRO_VERSION "\n"; }
+std::string_view version_text() { return "kiro-week " KIRO_VERSION "\n"; }
 
-std::string usage_text() {
+std::string_view usage_text() {
   return "使い方: kiro-week [オプション] [フォルダ]（詳しくは kiro-week --help）\n";
 }
 
-std::string unknown_option_text() { return "kiro-week: 知らないオプションです"; }
+std::string_view unknown_option_text() { return "kiro-week: 知らないオプションです"; }
 
-std::string extra_folder_text() { return "kiro-week: フォルダは 1 つだけ書きます"; }
+std::string_view extra_folder_text() { return "kiro-week: フォルダは 1 つだけ書きます"; }
 
-std::string from_date_text() {
+std::string_view from_date_text() {
   return "kiro-week: 日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます";
 }
 
@@ -42,18 +42,18 @@ std::string value_missing_text(std::string_view option) {
   return "kiro-week: " + std::string(option) + " のあとに" + what + "を書きます\n";
 }
 
-std::string no_folder_text() {
+std::string_view no_folder_text() {
   return "kiro-week: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
 }
 
-std::string unreadable_timetable_text() {
+std::string_view unreadable_timetable_text() {
   return "kiro-week: kiro はこの時間割を読めないので、書き出しません（kiro-check "
          "ですべての問題を確かめられます）\n";
 }
 
-std::string file_unwritable_text() { return "kiro-week: ファイルに書けません"; }
+std::string_view file_unwritable_text() { return "kiro-week: ファイルに書けません"; }
 
-std::string output_failed_text() { return "kiro-week: 標準出力に書きこめません。\n"; }
+std::string_view output_failed_text() { return "kiro-week: 標準出力に書きこめません。\n"; }
 
 std::string_view week_failed_message() {
   // kiro-week: 文字コードを変換できないか、メモリが足りないため、書き出せません。

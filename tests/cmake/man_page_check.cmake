@@ -52,7 +52,7 @@ if(program STREQUAL "kiro")
        "ln -s /usr/bin/kiro")
 elseif(program STREQUAL "kiro-import")
   list(APPEND expected "--channel id" "--title text" "kiro.chn~" "〓" "ＭＸ matches MX"
-       "kiro-import --title ニュース ~/tv/guide.xml.gz ~/.local/bin")
+       "kiro-import --quiet --title ニュース ~/tv/guide.xml.gz ~/.local/bin")
 endif()
 if(program STREQUAL "kiro" AND DEFINED ENGLISH)
   list(REMOVE_ITEM expected FILES)

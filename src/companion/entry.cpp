@@ -1,0 +1,158 @@
+// Companion entry - the command line, the folder, the pair, the output and the one catch.
+#include "companion/entry.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/encoding.h"
+#include "platform/program_path.h"
+#include "platform/text_file.h"
+#include "report/output_file.h"
+#include "report/problem_report.h"
+
+namespace {
+
+bool is_option(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
+
+}  // namespace
+
+void prepared_message::prepare(output_sink& err) {
+  std::string whole(first_);
+  whole.append(more_);
+  const std::string shown = as_sent(err, whole);
+  if (shown.size() > sizeof text_) return;
+  std::memcpy(text_, shown.data(), shown.size());
+  size_ = shown.size();
+}
+
+std::string_view prepared_message::text() const {
+  return size_ != 0 ? std::string_view(text_, size_) : first_;
+}
+
+void prepared_message::write(output_sink& err) const {
+  if (size_ != 0) {
+    err.write_converted(text());
+  } else {
+    err.write_converted(first_);
+    err.write_converted(more_);
+  }
+}
+
+std::vector<const char*> companion_run::arguments(
+    const std::vector<option_spec>& options, std::size_t max_operands,
+    const std::function<void(std::string_view name, const char* value)>& take) {
+  std::vector<const char*> operands;
+  bool options_done = false;
+  for (int i = 1; i < argc_; ++i) {
+    const char* const argument = argv_[i];
+    const std::string_view text = argument;
+    if (options_done || !is_option(text)) {
+      if (operands.size() == max_operands) usage_error(usage_fault::extra_operand, text);
+      operands.push_back(argument);
+      continue;
+    }
+    if (text == "--") {
+      options_done = true;
+      continue;
+    }
+    if (text == "--help" || text == "--version") {
+      out.write(utf8_to_cp932(text == "--help" ? texts_.help : texts_.version));
+      throw end{delivered(0)};
+    }
+    // "--name=VALUE" for a long option; a short one takes its value apart.
+    std::string_view name = text;
+    const char* value = nullptr;
+    if (const std::size_t equals = text.find('=');
+        text.starts_with("--") && equals != std::string_view::npos) {
+      name = text.substr(0, equals);
+      value = argument + equals + 1;
+    }
+    const auto spec = std::find_if(options.begin(), options.end(),
+                                   [name](const option_spec& o) { return o.name == name; });
+    if (spec == options.end() || (value != nullptr && !spec->takes_value))
+      usage_error(usage_fault::unknown_option, text);
+    if (spec->takes_value && value == nullptr) {
+      if (i + 1 == argc_) usage_error(usage_fault::value_missing, name);
+      value = argv_[++i];
+    }
+    take(spec->name, value);
+  }
+  return operands;
+}
+
+void companion_run::usage_error(usage_fault fault, std::string_view argument) const {
+  usage_error(texts_.usage_fault_text(fault, argument));
+}
+
+void companion_run::usage_error(const std::string& message) const {
+  err.write(message + utf8_to_cp932(texts_.usage));
+  err.flush();
+  throw end{2};
+}
+
+std::string companion_run::folder(const char* dir) const {
+  if (dir != nullptr) return folder_argument(dir);
+  std::optional<std::string> found = find_folder_();
+  if (!found) fail(utf8_to_cp932(texts_.no_folder));
+  return std::move(*found);
+}
+
+companion_run::timetable companion_run::load(const std::string& folder) const {
+  // A file cut short under the program, as it reads it, ends it with the failure message.
+  set_lost_data_message(failed_->text());
+  const std::string shown_folder = shown_path(folder);
+  const auto stop_at_error = [&](std::string_view name, const problem_list& problems) {
+    if (const list_problem* first = problems.first_error())
+      fail(diagnostic(shown_folder + std::string(name), *first) +
+           utf8_to_cp932(texts_.unreadable));
+  };
+  timetable pair;
+  pair.channels = load_channels(folder + std::string(channel_file_name));
+  stop_at_error(channel_file_name, pair.channels.problems);
+  pair.programmes = load_programmes(folder + std::string(programme_file_name));
+  stop_at_error(programme_file_name, pair.programmes.problems);
+  return pair;
+}
+
+int companion_run::delivered(int status) const {
+  // Output that did not reach its reader is no answer.
+  if (out.flush()) return status;
+  fail(utf8_to_cp932(texts_.output_failed));
+}
+
+int companion_run::deliver_document(const std::optional<std::string>& file,
+                                    std::string_view document, const std::string& folder) const {
+  if (!file) {
+    out.write_converted(document);
+    return delivered(0);
+  }
+  if (const std::optional<replace_failure> failure = write_output_file(*file, document, folder))
+    fail(utf8_to_cp932(texts_.file_unwritable) + ": " + quoted(shown_path(*file)) + ": " +
+         utf8_to_cp932(output_file_reason(*failure)) + '\n');
+  return 0;
+}
+
+void companion_run::fail(std::string_view message) const {
+  err.write(message);
+  err.flush();
+  throw end{texts_.failure_status};
+}
+
+int companion_run::report_failure() const {
+  // What `out` holds goes first, so the message stands under it on a terminal.
+  out.flush();
+  failed_->write(err);
+  err.flush();
+  return texts_.failure_status;
+}
+
+std::string file_argument(const char* argument) {
+  std::string path = folder_argument(argument);
+  const std::string_view given = argument;
+  if (!given.empty() && given.back() != '/' && given.back() != '\\') path.pop_back();
+  return path;
+}
+
+companion_folder_finder timetable_of(const char* argv0) {
+  return [argv0] { return timetable_directory(argv0); };
+}

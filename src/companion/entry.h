@@ -1,0 +1,189 @@
+// Companion entry - what every companion does around its own work: the command
+// line, the timetable's folder, loading the pair, delivering the output and
+// the one catch at the end.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "schedule/channels.h"
+#include "schedule/programmes.h"
+
+// The name of each list file in a timetable's folder.
+inline constexpr std::string_view channel_file_name = "kiro.chn";
+inline constexpr std::string_view programme_file_name = "kiro.prg";
+
+// What is wrong with a command line, as the option loop finds it.
+enum class usage_fault {
+  unknown_option,  // an option the program does not take (the argument is it)
+  value_missing,   // an option last on the line without its value (its name)
+  extra_operand,   // one operand more than the program takes (that operand)
+};
+
+// A companion's own words for what the entry says: UTF-8, converted as they
+// are written, except `failed`. All of them are literals that live as long as
+// the program, so that nothing is made for them before the run's guard.
+struct companion_texts {
+  std::string_view help, version;
+  std::string_view usage;          // the line under every usage error
+  std::string_view no_folder;      // no folder could be found for the timetable
+  std::string_view unreadable;     // under the first problem of a timetable kiro cannot read
+  std::string_view output_failed;  // standard output did not take all it was given
+  // -o FILE could not be written; ": FILE: the system's reason" follows.
+  std::string_view file_unwritable;
+  // Anything else thrown (no memory, no converter): Shift_JIS already, with
+  // its newline, as it is written when the conversion itself has failed.
+  std::string_view failed;
+  // For a program that changes files: said after `failed` (which then has
+  // no newline of its own) until its change is made (companion_run::changed).
+  std::string_view failed_unchanged;
+  // The status of every failure that is not a usage error (2 for kiro-next,
+  // whose 1 is an answer).
+  int failure_status = 1;
+  // A usage fault in words, Shift_JIS, ending in a newline; the usage line
+  // goes under it.
+  std::string (*usage_fault_text)(usage_fault fault, std::string_view argument) = nullptr;
+};
+
+// One option a companion takes besides --help and --version.
+struct option_spec {
+  std::string_view name;     // "--json", "--within", "-o"
+  bool takes_value = false;  // as "NAME VALUE", or "NAME=VALUE" where NAME begins with "--"
+};
+
+// A message made before anything can fail, as `err` takes it, so that writing
+// it allocates nothing. Until it is prepared (or when that failed), its
+// Shift_JIS parts as they are.
+class prepared_message {
+ public:
+  prepared_message(std::string_view sjis, std::string_view more = {}) : first_(sjis), more_(more) {}
+  void prepare(output_sink& err);
+  // The bytes as prepared (the first part alone, before).
+  std::string_view text() const;
+  void write(output_sink& err) const;
+
+ private:
+  std::string_view first_, more_;
+  char text_[512];
+  std::size_t size_ = 0;
+};
+
+// Where a companion finds the timetable when no folder is given: the folder
+// of the kiro on PATH, or its own (timetable_directory).
+using companion_folder_finder = std::function<std::optional<std::string>()>;
+
+// One run of a companion, as run_companion hands it to the program's own work.
+// Each way it ends the run (a usage error, a failure, --help) writes its
+// message first and throws what run_companion catches.
+class companion_run {
+ public:
+  // `argv[1..argc - 1]` are the arguments.
+  companion_run(int argc, const char* const* argv, output_sink& out, output_sink& err,
+                const companion_texts& texts, const companion_folder_finder& find_folder)
+      : out(out), err(err), argc_(argc), argv_(argv), texts_(texts), find_folder_(find_folder) {}
+
+  output_sink& out;
+  output_sink& err;
+
+  // The one option loop. Reads the arguments in order: "--" ends the options;
+  // --help and --version write their text to `out` and end the run (0 once it
+  // is out); an option of `options` is handed to `take` with its value (null
+  // for one that takes none; a value is NUL-terminated, inside the argument
+  // it came in); "-" and anything not beginning with '-' are operands. Returns
+  // the operands, at most `max_operands` of them. An unknown option, a value
+  // missing or one operand too many is a usage error, the first met in order.
+  std::vector<const char*> arguments(
+      const std::vector<option_spec>& options, std::size_t max_operands,
+      const std::function<void(std::string_view name, const char* value)>& take);
+
+  // Ends the run with a usage error: `fault` in the program's words, and the
+  // usage line; status 2.
+  [[noreturn]] void usage_error(usage_fault fault, std::string_view argument) const;
+  // The same for a fault of the program's own: `message` (Shift_JIS, with its
+  // newline) before the usage line.
+  [[noreturn]] void usage_error(const std::string& message) const;
+
+  // The timetable's folder as a prefix for its files: `dir` when the command
+  // line gave one (folder_argument), else the one the finder gives; with
+  // none, the run ends with the "no folder" message.
+  std::string folder(const char* dir) const;
+
+  struct timetable {
+    loaded_list<channel_table> channels;
+    loaded_list<programme_table> programmes;
+  };
+  // Both lists of `folder`, as kiro loads them and stopping where kiro stops.
+  // A problem kiro stops at ends the run with it, as kiro-check words it, and
+  // the "cannot read" line. A file cut short while read ends it with the
+  // failure message.
+  timetable load(const std::string& folder) const;
+
+  // `status` once `out` has taken all it was given; otherwise the run ends
+  // with the "output failed" message.
+  int delivered(int status) const;
+
+  // A document (UTF-8 whatever the terminal's set) delivered: to `out` as it
+  // is, or replacing `file` whole when -o named one (write_output_file, never
+  // over the timetable in `folder`). Returns 0 once it is there; otherwise the
+  // run ends with the "output failed" or "file unwritable" message.
+  int deliver_document(const std::optional<std::string>& file, std::string_view document,
+                       const std::string& folder) const;
+
+  // Ends the run with `message` (Shift_JIS, with its newline) on `err` and
+  // the failure status.
+  [[noreturn]] void fail(std::string_view message) const;
+
+  // From now on the failure message no longer says that nothing was changed.
+  void changed() { failed_ = &after_change_; }
+
+  // For run_companion alone.
+  struct end {
+    int status;
+  };
+  void prepare() {
+    until_change_.prepare(err);
+    after_change_.prepare(err);
+  }
+  int report_failure() const;
+
+ private:
+  int argc_;
+  const char* const* argv_;
+  const companion_texts& texts_;
+  const companion_folder_finder& find_folder_;
+  prepared_message until_change_{texts_.failed, texts_.failed_unchanged};
+  prepared_message after_change_{texts_.failed, texts_.failed_unchanged.empty() ? "" : "\n"};
+  const prepared_message* failed_ = &until_change_;
+};
+
+// The whole of a companion: `argv[1..]` its arguments, `work` its own part
+// (int(companion_run&), the exit status), all inside one guard. Whatever
+// `work` throws besides the run's own ends is reported by the failure message
+// prepared before anything could fail, with the failure status; nothing else
+// can end the process but a signal.
+template <class Work>
+int run_companion(int argc, const char* const* argv, output_sink& out, output_sink& err,
+                  const companion_texts& texts, const companion_folder_finder& find_folder,
+                  Work&& work) {
+  companion_run run(argc, argv, out, err, texts, find_folder);
+  try {
+    run.prepare();
+    return work(run);
+  } catch (const companion_run::end& end) {
+    return end.status;
+  } catch (...) {
+    return run.report_failure();
+  }
+}
+
+// A file named on the command line (-o FILE) in the system's path form:
+// folder_argument's conversion, without the separator it adds for a folder.
+std::string file_argument(const char* argument);
+
+// The finder of every companion started as `argv0`: timetable_directory.
+companion_folder_finder timetable_of(const char* argv0);
