@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "import/guide.h"
+#include "import/messages.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -164,6 +165,56 @@ TEST(GuideReader, NamesWhereTheXmlGoesWrong) {
   }
 }
 
+// Both parsers refuse the same characters and references, whole or in pieces
+// of any size (wine's XmlLite takes them all unless the reader checks).
+TEST(GuideReader, RefusesWhatIsNotXmlInAnyPieces) {
+  namespace t = import_text;
+  const std::string start = "<tv><programme start=\"202612141000\" channel=\"a\"><title>";
+  const std::string end = "</title></programme></tv>";
+  const std::string dtd = "<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n";
+  const struct {
+    std::string text;
+    std::string_view what;
+  } cases[] = {
+      {start + "\xe6\x99\xff" + end, t::xml_invalid_token},      // a character cut short
+      {start + "\xc0\xaf" + end, t::xml_invalid_token},           // an overlong '/'
+      {start + "\xed\xa0\x80" + end, t::xml_invalid_token},      // a surrogate
+      {start + "\xf4\x90\x80\x80" + end, t::xml_invalid_token}, // beyond U+10FFFF
+      {start + "a\x01b" + end, t::xml_invalid_token},
+      {start + "a\xef\xbf\xbe" + end, t::xml_invalid_token},     // U+FFFE
+      {start + "a&nbsp;b" + end, t::xml_undefined_entity},
+      {dtd + start + "a&nbsp;b" + end, t::xml_undefined_entity},
+      {"<tv><channel id=\"a&x;\"/></tv>", t::xml_undefined_entity},
+      {start + "a&#0;b" + end, t::xml_bad_char_ref},
+      {start + "a&#x1;b" + end, t::xml_bad_char_ref},
+      {start + "a&#xD800;b" + end, t::xml_bad_char_ref},
+      {start + "a&#1114112;b" + end, t::xml_bad_char_ref},
+      {start + "a & b" + end, t::xml_invalid_token},
+      {start + "a&#x;b" + end, t::xml_invalid_token},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      SCOPED_TRACE(c.text + " in pieces of " + std::to_string(piece));
+      guide_reader reader;
+      std::optional<guide_problem> problem;
+      if (piece == 0) {
+        problem = reader.feed(c.text, true);
+      } else {
+        for (std::size_t at = 0; at < c.text.size() && !problem; at += piece)
+          problem = reader.feed(std::string_view(c.text).substr(at, piece), false);
+        if (!problem) problem = reader.feed({}, true);
+      }
+      ASSERT_TRUE(problem);
+      EXPECT_EQ(problem->what, c.what);
+    }
+  }
+  // What looks like them but is XML: references in comments and CDATA are
+  // text, and the five entities and characters' numbers are read.
+  const guide read = read_all(start + "<!-- &nbsp; --><![CDATA[&#0;]]>&amp;&lt;&#12354;&#x41;" + end, 1);
+  ASSERT_EQ(read.programmes.size(), 1u);
+  EXPECT_EQ(read.programmes[0].title, "&#0;&<\xe3\x81\x82" "A");
+}
+
 TEST(GuideReader, ReadsTheEncodingsTheParserKnows) {
   // "Café" in ISO-8859-1 and in UTF-16 both come out as UTF-8.
   const std::string latin1 =
@@ -174,11 +225,16 @@ TEST(GuideReader, ReadsTheEncodingsTheParserKnows) {
     utf16 += std::string{c, '\0'};
   utf16 += std::string("\xe9\0", 2);
   for (const char c : std::string("</title></programme></tv>")) utf16 += std::string{c, '\0'};
-  for (const auto& text : {latin1, utf16}) {
+  // And big-endian, which wine's XmlLite does not read by itself.
+  std::string utf16_big = utf16;
+  for (std::size_t i = 0; i + 1 < utf16_big.size(); i += 2) std::swap(utf16_big[i], utf16_big[i + 1]);
+  for (const auto& text : {latin1, utf16, utf16_big}) {
     if (text == latin1 && xmllite_of_wine()) continue;
-    const guide read = read_all(text);
-    ASSERT_EQ(read.programmes.size(), 1u);
-    EXPECT_EQ(read.programmes[0].title, "Caf\xc3\xa9");
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{3}}) {
+      const guide read = read_all(text, piece);
+      ASSERT_EQ(read.programmes.size(), 1u);
+      EXPECT_EQ(read.programmes[0].title, "Caf\xc3\xa9");
+    }
   }
 }
 

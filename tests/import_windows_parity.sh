@@ -59,8 +59,15 @@ same_summary() {
 # of the file, cut at each place a 2-, 3- or 4-byte character can be cut.
 mkdir "$work/generated"
 python3 "$(dirname "$0")/large_guide.py" 4 > "$work/generated/large.xml" || fail "large_guide.py failed"
-guides=("$data/import/week.xml" "$data"/import/servers/*.xml "$work/generated/large.xml")
-[ "${#guides[@]}" -ge 6 ] || fail "the guides of the tests are not there: ${guides[*]}"
+# The week in UTF-16, big-endian with a byte-order mark, and the large one
+# little-endian (wine's XmlLite reads neither by itself).
+utf16() {
+  { printf "$1"; sed 's/encoding="UTF-8"/encoding="UTF-16"/' "$2" | iconv -f UTF-8 -t "$3"; } > "$4"
+}
+utf16 '\xfe\xff' "$data/import/week.xml" UTF-16BE "$work/generated/week-utf16be.xml"
+utf16 '\xff\xfe' "$work/generated/large.xml" UTF-16LE "$work/generated/large-utf16le.xml"
+guides=("$data/import/week.xml" "$data"/import/servers/*.xml "$work"/generated/*.xml)
+[ "${#guides[@]}" -ge 8 ] || fail "the guides of the tests are not there: ${guides[*]}"
 for guide in "${guides[@]}"; do
   name=$(basename "$guide")
   cp "$guide" "$work/$name"
@@ -105,6 +112,9 @@ grep -qaF "$(printf '%s' 'ソ表\ に kiro.chn と kiro.prg を書きました�
 # token, so positions are not compared).
 sjis_decl=$(printf '<?xml version="1.0" encoding="Shift_JIS"?><tv/>')
 programme='<programme start="20261214190000 +0900" stop="20261214195400 +0900" channel="a"><title>x</title></programme>'
+# A guide whose one title is what follows (printf format).
+titled='<tv><programme start="20261214190000 +0900" channel="a"><title>'
+dtd='<!DOCTYPE tv SYSTEM \"xmltv.dtd\">'
 cases=(
   "empty||same"
   "cut|<?xml version=\"1.0\"?>\n<tv>\n $programme\n <programme start=\"2026121420|"
@@ -116,6 +126,17 @@ cases=(
   "Shift_JIS declared|$sjis_decl|same"
   "no programmes|<tv><channel id=\"a\"/></tv>|same"
   "no usable start|<tv><programme start=\"bad\" channel=\"a\"/></tv>|same"
+  "bytes not UTF-8|$titled\xe6\x99\xff</title></programme></tv>|same"
+  "an overlong form|$titled\xc0\xaf</title></programme></tv>|same"
+  "a surrogate in UTF-8|$titled\xed\xa0\x80</title></programme></tv>|same"
+  "a control character|${titled}a\x01b</title></programme></tv>|same"
+  "an undefined entity|${titled}a&nbsp;b</title></programme></tv>|same"
+  "an undefined entity, a DTD named|$dtd${titled}a&nbsp;b</title></programme></tv>|same"
+  "an undefined entity in an attribute|<tv><channel id=\"a&x;\"/></tv>|same"
+  "&#0;|${titled}a&#0;b</title></programme></tv>|same"
+  "&#x1;|${titled}a&#x1;b</title></programme></tv>|same"
+  "&#xFFFE;|${titled}a&#xFFFE;b</title></programme></tv>|same"
+  "a bare ampersand|${titled}a & b</title></programme></tv>|same"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r what content words <<<"$entry"

@@ -150,7 +150,8 @@ list_text checked_text(const std::string& path) {
 int check_folder(const std::string& folder, output_sink& out, output_sink* err) {
   const std::string shown_folder = shown_path(folder);
   out.write(sjis_of(folder_label()) + shown_folder + '\n');
-  const std::string chn_name = shown_folder + "kiro.chn", prg_name = shown_folder + "kiro.prg";
+  const std::string chn_name = shown_folder + channel_file_name,
+                    prg_name = shown_folder + programme_file_name;
   // A file cut short under the check, as it reads it, ends it with a word of that file.
   const auto before_reading = [err](const std::string& name) {
     if (err == nullptr) return;
@@ -160,7 +161,7 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
 
   // Read as kiro reads them: the same loaders, every error kept.
   before_reading(chn_name);
-  const list_text chn_text = checked_text(folder + "kiro.chn");
+  const list_text chn_text = checked_text(folder + channel_file_name);
   const auto channels = parse_channels(chn_text, report_mode::all_errors);
   const file_report chn = report_of(list_kind::channels, chn_text.text, channels.lines,
                                     channels.problems, channel_warnings(chn_text.text, channels));
@@ -168,7 +169,7 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
 
   const bool channels_loaded = !channels.problems.has_error();
   before_reading(prg_name);
-  const list_text prg_text = checked_text(folder + "kiro.prg");
+  const list_text prg_text = checked_text(folder + programme_file_name);
   const auto programmes = parse_programmes(prg_text, report_mode::all_errors);
   const file_report prg = report_of(
       list_kind::programmes, prg_text.text, programmes.lines, programmes.problems,

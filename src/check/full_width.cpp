@@ -18,13 +18,6 @@ constexpr unsigned full_width_space = 0x8140;  // 　
 
 bool is_full_width_digit(unsigned code) { return code >= 0x824f && code <= 0x8258; }
 
-// The length of the number at the start of `text`: a sign and its digits.
-std::size_t number_length(std::string_view text) {
-  std::size_t length = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  while (length < text.size() && text[length] >= '0' && text[length] <= '9') ++length;
-  return length;
-}
-
 // A problem of one line, found in bytes of the line.
 struct finding {
   problem_code code;
@@ -118,7 +111,7 @@ std::optional<finding> spoiled_marker(std::string_view line) {
   text.erase(0, start);
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (text != ";END") return std::nullopt;
+  if (text != list_end_marker) return std::nullopt;
   return finding{problem_code::marker_spoiled, 0, line.size()};
 }
 

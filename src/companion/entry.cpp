@@ -101,15 +101,15 @@ companion_run::timetable companion_run::load(const std::string& folder) const {
   // A file cut short under the program, as it reads it, ends it with the failure message.
   set_lost_data_message(failed_->text());
   const std::string shown_folder = shown_path(folder);
-  const auto stop_at_error = [&](std::string_view name, const problem_list& problems) {
+  const auto stop_at_error = [&](const char* name, const problem_list& problems) {
     if (const list_problem* first = problems.first_error())
-      fail(diagnostic(shown_folder + std::string(name), *first) +
+      fail(diagnostic(shown_folder + name, *first) +
            utf8_to_cp932(texts_.unreadable));
   };
   timetable pair;
-  pair.channels = load_channels(folder + std::string(channel_file_name));
+  pair.channels = load_channels(folder + channel_file_name);
   stop_at_error(channel_file_name, pair.channels.problems);
-  pair.programmes = load_programmes(folder + std::string(programme_file_name));
+  pair.programmes = load_programmes(folder + programme_file_name);
   stop_at_error(programme_file_name, pair.programmes.problems);
   return pair;
 }

@@ -14,10 +14,6 @@
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 
-// The name of each list file in a timetable's folder.
-inline constexpr std::string_view channel_file_name = "kiro.chn";
-inline constexpr std::string_view programme_file_name = "kiro.prg";
-
 // What is wrong with a command line, as the option loop finds it.
 enum class usage_fault {
   unknown_option,  // an option the program does not take (the argument is it)

@@ -94,6 +94,7 @@ std::string_view reason_of(xml_fault fault) {
     case xml_fault::amplification: return t::xml_amplification;
     case xml_fault::too_deep: return t::xml_too_deep;
     case xml_fault::bad_namespace: return t::xml_bad_namespace;
+    case xml_fault::unsupported: return t::xml_unsupported;
     case xml_fault::none:
     case xml_fault::stopped:
     case xml_fault::other: break;

@@ -13,6 +13,7 @@
 #include "import/own_lines.h"
 #include "import/timetable.h"
 #include "import/timetable_files.h"
+#include "listing/airing.h"
 #include "platform/argument_text.h"
 #include "platform/encoding.h"
 #include "platform/import_files.h"
@@ -74,19 +75,6 @@ bool names_folder(const std::string& operand) {
   return regular_file_at(argument_path(operand)).error.fault == io_fault::is_a_folder;
 }
 
-bool parse_date(std::string_view text, long& day) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  int parts[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
-  for (int i = 0; i < 3; ++i)
-    for (std::size_t k = 0; k < lengths[i]; ++k) {
-      const char c = text[starts[i] + k];
-      if (c < '0' || c > '9') return false;
-      parts[i] = parts[i] * 10 + (c - '0');
-    }
-  return parts[0] >= 1970 && calendar_day(parts[0], parts[1], parts[2], day);
-}
-
 bool parse_days(std::string_view text, int& days) {
   if (text.empty() || text.size() > 3) return false;
   int value = 0;
@@ -105,11 +93,11 @@ bool parse_days(std::string_view text, int& days) {
 // never waited on or read.
 existing_numbers existing_channel_numbers(const std::string& folder, output_sink& err) {
   existing_numbers numbers;
-  const regular_bytes file = read_regular_file(folder + "kiro.chn", max_list_bytes);
+  const regular_bytes file = read_regular_file(folder + channel_file_name, max_list_bytes);
   if (file.error.fault == io_fault::missing) return numbers;
   const auto channels = parse_channels(list_text_of(file.bytes));
   if (file.error || channels.problems.has_error()) {
-    say(err, path_to_utf8(folder) + "kiro.chn: " + std::string(import_text::warning) +
+    say(err, path_to_utf8(folder) + channel_file_name + ": " + std::string(import_text::warning) +
                  std::string(import_text::old_channels_unreadable));
     return numbers;
   }
@@ -140,8 +128,9 @@ options read_options(companion_run& run, std::time_t now) {
           if (!is_source_name(value)) run.usage_error(usage_line(import_text::bad_source, value));
           given.source = value;
         } else if (name == "--from") {
-          if (!parse_date(value, given.selection.first_day))
-            run.usage_error(usage_line(import_text::bad_date, value));
+          const std::optional<std::int64_t> day = parse_from_date(value);
+          if (!day) run.usage_error(usage_line(import_text::bad_date, value));
+          given.selection.first_day = static_cast<long>(*day);
           given.from_given = true;
         } else if (!parse_days(value, given.selection.days)) {
           run.usage_error(usage_line(import_text::bad_days, value));
@@ -255,7 +244,7 @@ struct plan {
 std::optional<plan> plan_import(const options& given, const guide& read, output_sink& err) {
   namespace t = import_text;
   const std::string folder_label = path_to_utf8(given.folder);
-  for (const char* name : {"kiro.chn", "kiro.prg"})
+  for (const char* name : {channel_file_name, programme_file_name})
     if (const file_kind kind = regular_file_at(given.folder + name); kind.error) {
       refuse(err, folder_label + name, t::fault_words(kind.error), t::nothing_changed);
       return std::nullopt;
@@ -363,11 +352,11 @@ int write_summary(const options& given, const guide& read, const plan& planned,
   const auto note = [&](std::string_view pattern, std::string_view name) {
     say(err, std::string(t::note) + t::fill(pattern, {name}));
   };
-  if (files.channels_as_utf8) note(t::written_as_utf8, "kiro.chn");
-  if (files.programmes_as_utf8) note(t::written_as_utf8, "kiro.prg");
+  if (files.channels_as_utf8) note(t::written_as_utf8, channel_file_name);
+  if (files.programmes_as_utf8) note(t::written_as_utf8, programme_file_name);
   const std::string_view set_kept = given.utf8 ? t::set_kept_sjis : t::set_kept_utf8;
-  if (files.channels_set_kept) note(set_kept, "kiro.chn");
-  if (files.programmes_set_kept) note(set_kept, "kiro.prg");
+  if (files.channels_set_kept) note(set_kept, channel_file_name);
+  if (files.programmes_set_kept) note(set_kept, programme_file_name);
 
   if (planned.sample_replaced) say(err, std::string(t::note) + std::string(t::sample_replaced));
   // A pair an import wrote before it marked its lines is all kept: say once how to hand it over.

@@ -138,6 +138,8 @@ inline constexpr std::string_view xml_unclosed_cdata = "CDATA セクションが
 inline constexpr std::string_view xml_bad_declaration = "XML 宣言が正しくありません";
 inline constexpr std::string_view xml_amplification = "実体参照を展開すると大きくなりすぎます";
 inline constexpr std::string_view xml_too_deep = "要素の入れ子が深すぎます";
+inline constexpr std::string_view xml_unsupported =
+    "この XmlLite には読めない書き方です（wine の XmlLite は DOCTYPE の [ ] の中の宣言を読めません）";
 inline constexpr std::string_view xml_bad_namespace =
     "名前の接頭辞（a:b の a）が宣言されていないか、使えないものです";
 // After the parser's name (xml_parser_name).

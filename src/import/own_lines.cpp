@@ -51,7 +51,7 @@ std::size_t read_kept(const regular_bytes& file, std::string_view source, kept_l
     next_dos_line(rest, text);
     if (kept.line_end.empty() && newline != std::string_view::npos)
       kept.line_end = bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r' ? "\r\n" : "\n";
-    if (text == ";END") {
+    if (text == list_end_marker) {
       kept.has_marker = true;
       kept.end = raw.substr(static_cast<std::size_t>(bytes.data() - raw.data()));
       break;
@@ -72,8 +72,12 @@ std::size_t read_kept(const regular_bytes& file, std::string_view source, kept_l
     }
   }
   if (!kept.has_marker) kept.end = raw.substr(data.size());
-  kept.end_is_own = kept.has_marker ? kept.end != ";END\r\n" && kept.end != ";END\n" && kept.end != ";END"
-                                    : !kept.end.empty();
+  const auto plain_marker = [](std::string_view end) {
+    if (!end.starts_with(list_end_marker)) return false;
+    end.remove_prefix(list_end_marker.size());
+    return end.empty() || end == "\n" || end == "\r\n";
+  };
+  kept.end_is_own = kept.has_marker ? !plain_marker(kept.end) : !kept.end.empty();
   if (kept.end_is_own) kept.beyond_ascii = kept.beyond_ascii || beyond_ascii(kept.end);
   return 0;
 }
@@ -117,7 +121,7 @@ airing airing_of(const timetable_line& line, std::string title) {
 existing_pair read_existing_pair(const std::string& folder, std::string_view source) {
   existing_pair existing;
   kept_pair& kept = existing.kept;
-  for (const char* name : {"kiro.chn", "kiro.prg"}) {
+  for (const char* name : {channel_file_name, programme_file_name}) {
     const regular_bytes file = read_regular_file(folder + name, max_list_bytes);
     if (file.error.fault == io_fault::missing) continue;
     existing.file = name;
@@ -126,7 +130,7 @@ existing_pair read_existing_pair(const std::string& folder, std::string_view sou
       existing.error = file.error;
       return existing;
     }
-    existing.line = name == std::string_view("kiro.chn") ? read_kept(file, source, kept.channels, read_channel)
+    existing.line = name == std::string_view(channel_file_name) ? read_kept(file, source, kept.channels, read_channel)
                                                          : read_kept(file, source, kept.programmes, read_programme);
     if (existing.line != 0) {
       existing.outcome = existing_pair::status::unreadable;
@@ -154,7 +158,7 @@ existing_pair read_existing_pair(const std::string& folder, std::string_view sou
 }
 
 bool is_sample_week(const std::string& folder) {
-  for (const auto& [name, sample] : {std::pair{"kiro.chn", sample_week_chn}, std::pair{"kiro.prg", sample_week_prg}}) {
+  for (const auto& [name, sample] : {std::pair{channel_file_name, sample_week_chn}, std::pair{programme_file_name, sample_week_prg}}) {
     const regular_bytes file = read_regular_file(folder + name, sample.size());
     if (file.error || file.bytes != sample) return false;
   }

@@ -10,6 +10,7 @@
 #include "platform/utf8.h"
 #include "schedule/import_mark.h"
 #include "schedule/list_file.h"
+#include "schedule/programmes.h"
 
 namespace {
 
@@ -73,11 +74,6 @@ bool is_ascii_space(char32_t code) {
 // of a file would be taken for its byte-order mark.
 bool is_control(char32_t code) {
   return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0xFEFF;
-}
-
-// The weekday bit of a local date: 0x01 Monday ... 0x40 Sunday.
-std::uint16_t weekday_bit(int tm_wday) {
-  return static_cast<std::uint16_t>(1u << (tm_wday == 0 ? 6 : tm_wday - 1));
 }
 
 std::tm local_fields(std::time_t moment) { return local_fields_of(moment); }
@@ -399,7 +395,7 @@ rendered_list render_list(const kept_list<Fields>& kept, const std::vector<std::
   data += utf8 ? mine : utf8_to_cp932_counted(mine, out.replaced);
   add_kept(kept.after);
   std::string tail = own ? kept.end : "";
-  if (!own || !kept.has_marker) data += ";END" + line_end;
+  if (!own || !kept.has_marker) data += std::string(list_end_marker) + line_end;
 
   if (utf8) {
     // kiro reads a file as UTF-8 when it holds a character of three bytes or

@@ -47,9 +47,9 @@ replacement replace_timetable(const std::string& folder, const timetable_files& 
     result.outcome = replacement::status::cannot_write;
     return result;
   };
-  const std::string channels = pair.write("kiro.chn", files.channels, result.error);
+  const std::string channels = pair.write(channel_file_name, files.channels, result.error);
   if (channels.empty()) return cannot_write();
-  const std::string programmes = pair.write("kiro.prg", files.programmes, result.error);
+  const std::string programmes = pair.write(programme_file_name, files.programmes, result.error);
   if (programmes.empty()) return cannot_write();
 
   // The bytes on disk, as kiro will read them.
@@ -60,8 +60,8 @@ replacement replace_timetable(const std::string& folder, const timetable_files& 
     const list_text& text;
     bool as_meant;
   } checks[] = {
-      {"kiro.chn", channels_text, channels_as_meant(parse_channels(channels_text), files.expected)},
-      {"kiro.prg", programmes_text, programmes_as_meant(parse_programmes(programmes_text), files.expected)},
+      {channel_file_name, channels_text, channels_as_meant(parse_channels(channels_text), files.expected)},
+      {programme_file_name, programmes_text, programmes_as_meant(parse_programmes(programmes_text), files.expected)},
   };
   for (const auto& check : checks)
     if (!check.as_meant) {
@@ -74,7 +74,7 @@ replacement replace_timetable(const std::string& folder, const timetable_files& 
   // The pair there now becomes the ~ pair, by second names of its own files.
   std::string previous[2];
   bool any_previous = false;
-  const char* const names[2] = {"kiro.chn", "kiro.prg"};
+  const char* const names[2] = {channel_file_name, programme_file_name};
   for (int i = 0; i < 2; ++i) {
     const file_kind kind = regular_file_at(folder + names[i]);
     if (kind.error) {
@@ -87,11 +87,11 @@ replacement replace_timetable(const std::string& folder, const timetable_files& 
     any_previous = true;
   }
   if (any_previous) {
-    pair.replace("kiro.chn~", previous[0]);
-    pair.replace("kiro.prg~", previous[1]);
+    pair.replace(std::string(channel_file_name) + "~", previous[0]);
+    pair.replace(std::string(programme_file_name) + "~", previous[1]);
   }
-  pair.replace("kiro.chn", channels);
-  pair.replace("kiro.prg", programmes);
+  pair.replace(channel_file_name, channels);
+  pair.replace(programme_file_name, programmes);
   const new_pair::outcome committed = pair.commit();
   if (committed.error) {
     result.error = committed.error;

@@ -8,10 +8,6 @@
 
 namespace {
 
-// Indexed by the weekday of the broken-down time (0 = Sunday); entry 7 repeats
-// Sunday so that the weekday plus one gives the next day on a Saturday too.
-constexpr std::uint16_t weekday_bit[8] = {0x40, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
-
 // Below the keys, each word holds the position (15 bits) and the two kind bits.
 constexpr int position_bits = 15;
 constexpr int key_shift = position_bits + 2;
@@ -109,14 +105,11 @@ void sort_wide(std::vector<std::uint64_t>& order, const programme_entry* program
 
 }  // namespace
 
-int seconds_of_day(int hour, int minute, int second) {
-  return hour * 3600 + minute * 60 + second;
-}
-
 day_list build_day_list(const programme_table& programmes, const local_clock& clock) {
   const auto& entries = programmes.entries;
   const std::tm now = clock();
-  const std::uint16_t today = weekday_bit[now.tm_wday], tomorrow = weekday_bit[now.tm_wday + 1];
+  const std::uint16_t today = weekday_bit(now.tm_wday),
+                      tomorrow = weekday_bit((now.tm_wday + 1) % 7);
   day_list days{entries.data(), programmes.text, {}};
   days.order.reserve(entries.size());
   int lowest[key_count], highest[key_count];

@@ -45,9 +45,6 @@ void for_each_day_entry(const day_list& days, Visit&& visit) {
       if (word & day_kind(next_day)) visit(day_entry{&days.programmes[word_position(word)], next_day});
 }
 
-// Seconds of day: hour * 3600 + minute * 60 + second.
-int seconds_of_day(int hour, int minute, int second);
-
 // The broadcast day ends at 04:30:00; programmes of the next weekday that start
 // before it are the late-night ones of the coming night.
 constexpr int day_boundary = 4 * 3600 + 30 * 60 + 0;

@@ -36,6 +36,7 @@ enum class xml_fault {
   amplification,        // entities that would expand too far
   too_deep,             // elements nested too deep for the parser
   bad_namespace,        // a name's prefix (a:b) not declared or not allowed
+  unsupported,          // well formed, but beyond this parser (wine's XmlLite: a DTD's declarations)
   stopped,              // the handler asked to stop
   other,
 };

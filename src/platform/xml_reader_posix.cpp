@@ -40,6 +40,8 @@ struct xml_reader::state {
   XML_Parser parser = nullptr;
   xml_handler* handler = nullptr;
   bool stopped = false;
+  bool skipped = false;  // an entity declared nowhere expat reads
+  xml_position skipped_at;
   std::vector<xml_attribute> attributes;
 
   xml_position position() const {
@@ -66,6 +68,14 @@ xml_reader::xml_reader(xml_handler& handler) : state_(std::make_unique<state>())
         }
       },
       [](void* data, const XML_Char*) { static_cast<state*>(data)->handler->close(); });
+  // With a DOCTYPE that names a DTD of its own, expat passes over an entity it
+  // has no declaration of; it is as undeclared as it would be without one.
+  XML_SetSkippedEntityHandler(state_->parser, [](void* data, const XML_Char*, int) {
+    auto* self = static_cast<state*>(data);
+    self->skipped = true;
+    self->skipped_at = self->position();
+    XML_StopParser(self->parser, XML_FALSE);
+  });
   XML_SetCharacterDataHandler(state_->parser, [](void* data, const XML_Char* text, int length) {
     auto* self = static_cast<state*>(data);
     if (self->handler->wants_text())
@@ -86,6 +96,7 @@ xml_problem xml_reader::feed(std::string_view piece, bool last) {
     const auto status = XML_Parse(state_->parser, piece.data(), static_cast<int>(size),
                                   final_part ? XML_TRUE : XML_FALSE);
     if (state_->stopped) return {{}, xml_fault::stopped, {}};
+    if (state_->skipped) return {state_->skipped_at, xml_fault::undefined_entity, {}};
     if (status != XML_STATUS_OK) {
       const XML_Error code = XML_GetErrorCode(state_->parser);
       xml_problem problem{state_->position(), fault_of(code), {}};

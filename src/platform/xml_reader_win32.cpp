@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "platform/wide_win32.h"
+#include "platform/xml_check.h"
 
 const std::string_view xml_parser_name = "XmlLite";
 
@@ -51,9 +52,10 @@ create_reader_function create_reader() {
 // Wine's XmlLite decodes UTF-8 wrongly where a read ends in a byte over 0x7F,
 // whether a character is cut there or not: it holds that byte back and then
 // keeps another byte of the read in its place, so a character at the end of a
-// read comes out broken (or, in a name, as a refusal). A read of a document in
-// UTF-8 therefore ends just after an ASCII byte, and the bytes after it wait
-// for the next read. Windows' own XmlLite takes either.
+// read comes out broken (or, in a name, as a refusal). A read therefore ends
+// just after an ASCII byte, and the bytes after it wait for the next read
+// (documents reach XmlLite in UTF-8, or in a set of single bytes, never in
+// UTF-16). Windows' own XmlLite takes either.
 class piece_stream final : public ISequentialStream {
  public:
   std::mutex lock;
@@ -79,8 +81,7 @@ class piece_stream final : public ISequentialStream {
 
   // Fills `into` as far as the pieces go, waiting for more until it is full
   // or the document ends (wine's XmlLite takes a read that comes back empty
-  // for the end of its input), then cuts a UTF-8 document's read after its
-  // last ASCII byte.
+  // for the end of its input), then cuts it after its last ASCII byte.
   HRESULT STDMETHODCALLTYPE Read(void* into, ULONG size, ULONG* got) override {
     std::unique_lock<std::mutex> held(lock);
     char* const out = static_cast<char*>(into);
@@ -98,12 +99,8 @@ class piece_stream final : public ISequentialStream {
       changed.wait(held, [&] { return !pending.empty() || last || abandoned; });
       waiting = false;
     }
-    if (!read_any && given >= 2) {
-      read_any = true;
-      utf8 = !is_utf16_start(out);
-    }
     const bool at_end = last && pending.empty() && kept.empty();
-    if (utf8 && !at_end && !abandoned) {
+    if (!at_end && !abandoned) {
       ULONG end = given;
       while (end > 0 && static_cast<unsigned char>(out[end - 1]) > 0x7f) --end;
       // A read without an ASCII byte (thousands of bytes of text without a
@@ -120,17 +117,7 @@ class piece_stream final : public ISequentialStream {
   HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
 
  private:
-  // A byte-order mark of UTF-16, or '<' as UTF-16: a document no read may cut
-  // at an odd byte.
-  static bool is_utf16_start(const char* start) {
-    const auto first = static_cast<unsigned char>(start[0]), second = static_cast<unsigned char>(start[1]);
-    return (first == 0xfe && second == 0xff) || (first == 0xff && second == 0xfe) ||
-           (first == 0 && second == '<') || (first == '<' && second == 0);
-  }
-
   std::string kept;  // taken from the pieces, for the next read
-  bool read_any = false;
-  bool utf8 = true;
 };
 
 // Every error XmlLite gives, in the words the caller has for it.
@@ -175,6 +162,7 @@ xml_fault fault_of(HRESULT code) {
     case WC_E_LEADINGXML: return xml_fault::bad_declaration;
     case SC_E_MAXENTITYEXPANSION: return xml_fault::amplification;
     case SC_E_MAXELEMENTDEPTH: return xml_fault::too_deep;
+    case static_cast<unsigned long>(E_NOTIMPL): return xml_fault::unsupported;
     default: break;
   }
   // Names with a prefix (a:b): XmlLite reads namespaces, which expat here does not.
@@ -218,11 +206,125 @@ std::string words_of(HRESULT code) {
   return words.empty() ? std::string(number) : to_utf8(words) + " (" + number + ")";
 }
 
+// A UTF-16 document goes to XmlLite as UTF-8: wine's XmlLite reads UTF-16
+// wrongly after its first read, and big-endian not at all. The declaration's
+// encoding="UTF-16" becomes "UTF-8" padded to the same length, so that
+// positions stay where they were.
+class utf16_to_utf8 {
+ public:
+  enum class order { unknown, none, little, big };
+
+  // The order of a document starting with `start` (two bytes at least, or all there is).
+  static order order_of(std::string_view start) {
+    if (start.size() < 2) return order::none;
+    const auto first = static_cast<unsigned char>(start[0]), second = static_cast<unsigned char>(start[1]);
+    if ((first == 0xff && second == 0xfe) || (first == '<' && second == 0)) return order::little;
+    if ((first == 0xfe && second == 0xff) || (first == 0 && second == '<')) return order::big;
+    return order::none;
+  }
+
+  explicit utf16_to_utf8(order form) : form_(form) {}
+
+  // The UTF-8 of the next piece, valid until the next call. A lone surrogate
+  // or a byte left over at the end comes out as bytes that are not UTF-8, for
+  // the check to refuse. False when the declaration names another encoding.
+  bool convert(std::string_view piece, bool last, std::string_view& result) {
+    text_.clear();
+    std::size_t i = 0;
+    if (odd_ >= 0 && !piece.empty()) {
+      unit(static_cast<unsigned char>(odd_), static_cast<unsigned char>(piece[0]));
+      odd_ = -1;
+      i = 1;
+    }
+    for (; i + 1 < piece.size(); i += 2)
+      unit(static_cast<unsigned char>(piece[i]), static_cast<unsigned char>(piece[i + 1]));
+    if (i < piece.size()) odd_ = static_cast<unsigned char>(piece[i]);
+    if (last) {
+      if (high_ != 0) put(high_);
+      if (odd_ >= 0) text_.push_back('\xff');
+    }
+    result = text_;
+    if (first_) {
+      first_ = false;
+      return declaration();
+    }
+    return true;
+  }
+
+ private:
+  void unit(unsigned char a, unsigned char b) {
+    const char32_t u = form_ == order::little ? a | b << 8 : b | a << 8;
+    if (at_start_) {
+      at_start_ = false;
+      if (u == 0xfeff) return;
+    }
+    if (high_ != 0) {
+      if (u >= 0xdc00 && u <= 0xdfff) {
+        put(0x10000 + ((high_ - 0xd800) << 10) + (u - 0xdc00));
+        high_ = 0;
+        return;
+      }
+      put(high_);
+      high_ = 0;
+    }
+    if (u >= 0xd800 && u <= 0xdbff) high_ = u;
+    else put(u);
+  }
+
+  // A lone surrogate is written as UTF-8 would if it could, which it cannot.
+  void put(char32_t c) {
+    if (c < 0x80) {
+      text_.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      text_.push_back(static_cast<char>(0xc0 | c >> 6));
+      text_.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    } else if (c < 0x10000) {
+      text_.push_back(static_cast<char>(0xe0 | c >> 12));
+      text_.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3f)));
+      text_.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    } else {
+      text_.push_back(static_cast<char>(0xf0 | c >> 18));
+      text_.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3f)));
+      text_.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3f)));
+      text_.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+    }
+  }
+
+  // <?xml version="1.0" encoding="UTF-16"?>  ->  <?xml version="1.0" encoding="UTF-8" ?>
+  bool declaration() {
+    if (text_.compare(0, 5, "<?xml") != 0) return true;
+    const std::size_t end = text_.find("?>");
+    const std::size_t name = text_.find("encoding", 0);
+    if (end == std::string::npos || name == std::string::npos || name > end) return true;
+    std::size_t open = name + 8;
+    while (open < end && text_[open] != '"' && text_[open] != '\'') ++open;
+    const std::size_t close = open < end ? text_.find(text_[open], open + 1) : std::string::npos;
+    if (close == std::string::npos || close > end) return true;
+    std::string value = text_.substr(open + 1, close - open - 1);
+    for (char& c : value)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (value != "UTF-16" && value != (form_ == order::little ? "UTF-16LE" : "UTF-16BE")) return false;
+    const std::string replaced = "UTF-8" + std::string(1, text_[open]) + std::string(value.size() - 5, ' ');
+    text_.replace(open + 1, value.size() + 1, replaced);
+    return true;
+  }
+
+  order form_;
+  std::string text_;
+  int odd_ = -1;           // a byte of a unit whose other byte is in the next piece
+  char32_t high_ = 0;      // a high surrogate, waiting for its low one
+  bool at_start_ = true;
+  bool first_ = true;
+};
+
 }  // namespace
 
 struct xml_reader::state {
   xml_handler* handler = nullptr;
   piece_stream stream;
+  xml_check check;
+  utf16_to_utf8::order order = utf16_to_utf8::order::unknown;
+  std::unique_ptr<utf16_to_utf8> from_utf16;
   IXmlReader* reader = nullptr;
   std::thread parser;
   xml_problem problem;          // once finished
@@ -401,6 +503,27 @@ xml_problem xml_reader::feed(std::string_view piece, bool last) {
     if (s.gathered.size() < least && !last) return {};
     piece = s.gathered;
   }
+  if (s.order == utf16_to_utf8::order::unknown) {
+    s.order = utf16_to_utf8::order_of(piece);
+    if (s.order != utf16_to_utf8::order::none) s.from_utf16 = std::make_unique<utf16_to_utf8>(s.order);
+  }
+  if (s.from_utf16 && !s.from_utf16->convert(piece, last, piece)) {
+    s.gathered.clear();
+    return {{1, 1}, xml_fault::incorrect_encoding, {}};
+  }
+  // What wine's XmlLite would let pass ends the document where it is; the
+  // parser still reads up to there, so a fault of its own before comes first.
+  xml_problem checked;
+  const std::size_t fault = s.check.scan(piece, checked);
+  const bool stop = fault != std::string_view::npos || (last && !s.check.finish(checked));
+  if (stop) {
+    piece = piece.substr(0, fault);
+    last = false;
+    if (piece.empty()) {
+      s.gathered.clear();
+      return checked;
+    }
+  }
   if (!s.parser.joinable()) s.parser = std::thread([&s] { s.parse(); });
   std::unique_lock<std::mutex> held(s.stream.lock);
   s.stream.pending = piece;
@@ -412,7 +535,7 @@ xml_problem xml_reader::feed(std::string_view piece, bool last) {
     return s.stream.finished || (!last && s.stream.waiting && s.stream.pending.empty());
   });
   s.gathered.clear();
-  if (!s.stream.finished) return {};
+  if (!s.stream.finished) return stop ? checked : xml_problem{};
   held.unlock();
   if (s.parser.joinable()) s.parser.join();
   if (s.thrown) std::rethrow_exception(std::exchange(s.thrown, nullptr));

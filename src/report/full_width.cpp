@@ -1,10 +1,11 @@
 // Problem reports - full-width forms and the ASCII they stand for.
 #include "report/full_width.h"
 
+#include "platform/shift_jis.h"
+
 unsigned sjis_char_at(std::string_view text, std::size_t& length) {
   const auto lead = static_cast<unsigned char>(text[0]);
-  const bool pair = ((lead >= 0x81 && lead <= 0x9f) || (lead >= 0xe0 && lead <= 0xfc)) &&
-                    text.size() >= 2;
+  const bool pair = is_sjis_lead(lead) && text.size() >= 2;
   length = pair ? 2 : 1;
   return pair ? unsigned{lead} << 8 | static_cast<unsigned char>(text[1]) : lead;
 }

@@ -1,10 +1,13 @@
 // Problem reports - a companion's -o file, and why it was not written.
 #include "report/output_file.h"
 
+#include "schedule/list_file.h"
+
 std::optional<replace_failure> write_output_file(const std::string& path, std::string_view bytes,
                                                  const std::string& folder) {
   return replace_file(path, bytes,
-                      {folder + "kiro.chn", folder + "kiro.prg", folder + "kiro.chn~", folder + "kiro.prg~"});
+                      {folder + channel_file_name, folder + programme_file_name,
+                       folder + channel_file_name + "~", folder + programme_file_name + "~"});
 }
 
 std::string output_file_reason(const replace_failure& failure) {

@@ -14,6 +14,8 @@ std::string count(std::size_t n) { return std::to_string(n); }
 
 std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
 
+bool is_control_byte(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
 // "半角の 19:00:00 で書きます" for the full-width text a problem found.
 std::string type_instead(const list_problem& problem, bool days = false) {
   return "半角の " + cp932_to_utf8(half_width_of(problem.found, days)) + " で書きます";
@@ -257,9 +259,8 @@ std::string quoted(std::string_view found) {
   while (!found.empty()) {
     const std::size_t length = sjis_char_length(found);
     const auto byte = static_cast<unsigned char>(found[0]);
-    if (byte < 0x20 || byte == 0x7f) {
-      text += '^';
-      text += static_cast<char>(byte ^ 0x40);
+    if (is_control_byte(byte)) {
+      text += shown_controls(found.substr(0, 1));
     } else if (length == 1 && is_sjis_lead(byte)) {
       text += sjis_of("〓");
     } else {
@@ -270,19 +271,21 @@ std::string quoted(std::string_view found) {
   return text + sjis_of("」");
 }
 
-std::string quoted_utf8(std::string_view typed) {
-  std::string text = "「";
-  for (const char c : typed) {
+std::string shown_controls(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      text += '^';
-      text += static_cast<char>(byte ^ 0x40);
+    if (is_control_byte(byte)) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
     } else {
-      text += c;
+      shown += c;
     }
   }
-  return text + "」";
+  return shown;
 }
+
+std::string quoted_utf8(std::string_view typed) { return "「" + shown_controls(typed) + "」"; }
 
 std::string diagnostic_words(const std::string& file, const list_problem& problem) {
   std::string line = file;

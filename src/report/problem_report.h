@@ -26,6 +26,11 @@ std::string quoted(std::string_view found);
 // control characters shown as ^ and a letter.
 std::string quoted_utf8(std::string_view typed);
 
+// `text` with each control character (ESC above all, which would act on the
+// terminal or a status bar) shown as ^ and a letter. It goes byte by byte:
+// no byte of a longer character, in Shift_JIS or in UTF-8, is one.
+std::string shown_controls(std::string_view text);
+
 // One problem as a line in Shift_JIS, ending in a newline:
 // "FILE:LINE:COLUMN: 警告: what it means: 「found」", line and column left out
 // where the problem has none. `file` is a name as shown_path gives it.

@@ -113,10 +113,10 @@ int run(const folder_finder& find_data_directory, const local_clock& clock, outp
     // No folder for the files is the channel list's failure to open.
     const std::optional<std::string> data_directory = find_data_directory();
     if (!data_directory) fatal_error(ERR_CHANNEL_OPEN);
-    auto channels = load_channels(*data_directory + "kiro.chn");
+    auto channels = load_channels(*data_directory + channel_file_name);
     stop_on_error(channels, ERR_CHANNEL_OPEN, ERR_CHANNEL_READ);
     begin_stage(stage, ERR_PROGRAMME_READ, messages);
-    auto programmes = load_programmes(*data_directory + "kiro.prg");
+    auto programmes = load_programmes(*data_directory + programme_file_name);
     stop_on_error(programmes, ERR_PROGRAMME_OPEN, ERR_PROGRAMME_READ);
     begin_stage(stage, ERR_OUTPUT_WRITE, messages);
     day_list days = build_day_list(programmes.table, clock);

@@ -14,6 +14,13 @@ inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r')
 // space or NUL.
 std::size_t token_length(std::string_view text);
 
+// The length of the number at the start of `text`: a sign and its digits.
+inline std::size_t number_length(std::string_view text) {
+  std::size_t length = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  while (length < text.size() && text[length] >= '0' && text[length] <= '9') ++length;
+  return length;
+}
+
 // Where the first byte at or below 0x20 (white space, NUL or another control)
 // stands from `at` on, or `end`. Titles run to dozens of bytes, so it goes
 // eight at a time; defined here, so that each reader's loop has it inline.

@@ -83,12 +83,15 @@ std::size_t list_end_finder::operator()(std::string_view bytes) {
     const bool starts_line = at == data_start_ || bytes[at - 1] == '\n';
     const std::string_view after = bytes.substr(at, data_end - at);
     if (starts_line) {
-      if (after.starts_with(";END\n")) return at + 5;
-      if (after.starts_with(";END\r\n")) return at + 6;
+      const std::string_view marked = after.substr(0, list_end_marker.size());
+      const std::string_view line_end = after.substr(marked.size());
+      if (marked == list_end_marker && line_end.starts_with("\n")) return at + marked.size() + 1;
+      if (marked == list_end_marker && line_end.starts_with("\r\n")) return at + marked.size() + 2;
       // A line cut short by the bytes read so far may still be the marker:
       // look again when more come.
-      const bool may_be_marker = std::string_view(";END\r\n").starts_with(after) ||
-                                 std::string_view(";END\n").starts_with(after);
+      const bool may_be_marker =
+          list_end_marker.starts_with(marked) &&
+          (line_end.empty() || (marked == list_end_marker && line_end == "\r"));
       if (may_be_marker && ctrl_z == nullptr) {
         search_from_ = at;
         break;

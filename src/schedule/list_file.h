@@ -25,6 +25,13 @@
 #include "platform/text_file.h"
 #include "schedule/problem.h"
 
+// The line that ends a list.
+constexpr std::string_view list_end_marker = ";END";
+
+// The two list files of a timetable, beside each other in its folder.
+constexpr char channel_file_name[] = "kiro.chn";
+constexpr char programme_file_name[] = "kiro.prg";
+
 // The counts are 16-bit, so a list holds at most this many records.
 constexpr std::size_t max_list_records = 32767;
 
@@ -120,7 +127,7 @@ template <class Visit>
 bool for_each_record(std::string_view text, Visit visit) {
   std::string_view rest = text, line;
   for (std::size_t number = 1; next_dos_line(rest, line); ++number) {
-    if (line == ";END") return true;
+    if (line == list_end_marker) return true;
     if (!visit(number, line)) return false;
   }
   return false;
@@ -178,7 +185,7 @@ parsed_list<Entry> parse_list(std::string_view text, report_mode mode,
       std::string_view rest(at, static_cast<std::size_t>(end - at)), line;
       next_dos_line(rest, line);
       at = rest.empty() ? end : rest.data();
-      if (line == ";END") {
+      if (line == list_end_marker) {
         list.has_marker = true;
         break;
       }

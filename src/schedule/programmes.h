@@ -40,6 +40,16 @@ struct programme_table {
   std::shared_ptr<const void> storage;   // keeps `text` alive
 };
 
+// Seconds of day: hour * 3600 + minute * 60 + second.
+constexpr int seconds_of_day(int hour, int minute, int second) {
+  return hour * 3600 + minute * 60 + second;
+}
+
+// The bit of `days` for the weekday of a broken-down time (tm_wday, 0 = Sunday).
+constexpr std::uint16_t weekday_bit(int tm_wday) {
+  return static_cast<std::uint16_t>(1u << (tm_wday == 0 ? 6 : tm_wday - 1));
+}
+
 // The title of an entry of the table.
 inline std::string_view title_of(const programme_table& programmes, const programme_entry& entry) {
   return entry.title(programmes.text);

@@ -12,10 +12,6 @@
 
 namespace {
 
-int seconds_of(short hour, short minute, short second) {
-  return hour * 3600 + minute * 60 + second;
-}
-
 // Whether the lines of a list were read to the end of their text: a list cut
 // short by an error of its file or by too many records has nothing to say of
 // its end marker.
@@ -23,13 +19,6 @@ bool read_to_the_end(const problem_list& problems) {
   for (const list_problem& problem : problems.items)
     if (problem.code == problem_code::too_many_records || problem.line == 0) return false;
   return true;
-}
-
-// The length of the number at the start of `text`: a sign and its digits.
-std::size_t number_length(std::string_view text) {
-  std::size_t length = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  while (length < text.size() && text[length] >= '0' && text[length] <= '9') ++length;
-  return length;
 }
 
 // Where the first character of a day mask that is no day mark stands, and its
@@ -143,8 +132,8 @@ std::vector<list_problem> programme_warnings(std::string_view text,
         warn(problem_code::minute_or_second_out_of_range, at.times[i], length);
     }
     const std::size_t times_end = at.times[5] + number_length(line.substr(at.times[5]));
-    if (seconds_of(p.end_hour, p.end_minute, p.end_second) <=
-        seconds_of(p.start_hour, p.start_minute, p.start_second))
+    if (seconds_of_day(p.end_hour, p.end_minute, p.end_second) <=
+        seconds_of_day(p.start_hour, p.start_minute, p.start_second))
       warn(problem_code::end_not_after_start, at.times[0], times_end - at.times[0]);
 
     const auto [earlier, first] = seen.emplace(programme_key(p.title(line), p), number);
