@@ -28,6 +28,7 @@ local_zone tokyo() {
   local_zone zone;
   zone.name = "Asia/Tokyo";
   zone.at_start = {9 * 3600, false, "JST"};
+  zone.span_to = days_from_civil(2100, 1, 1) * 86400;
   return zone;
 }
 
@@ -44,6 +45,15 @@ std::string calendar_of(std::initializer_list<std::string_view> lines,
   settings.from_day = friday;
   settings.alarm_minutes = alarm;
   return calendar_text(channels_of({"1 総合", "3 教,育"}), programmes_of(lines), zone, settings);
+}
+
+// The calendar of these lines from `day`, written over `earlier`.
+std::string export_over(const std::string& earlier, std::initializer_list<std::string_view> lines,
+                        std::int64_t day = friday) {
+  calendar_settings settings;
+  settings.from_day = day;
+  settings.earlier = earlier;
+  return calendar_text(channels_of({"1 総合", "3 教,育"}), programmes_of(lines), tokyo(), settings);
 }
 
 // The content lines, unfolded, without their CR LF.
@@ -190,6 +200,54 @@ TEST(IcsEvents, UidsFollowTheLinesOwnFields) {
     EXPECT_NE(values_of(calendar_of({other}), "UID")[0], before[0]) << other;
 }
 
+TEST(IcsEvents, OverAnEarlierExportLinesGoneAreCancelled) {
+  const char* news = "ニュース 1 ooooo-- 19:00:00-19:54:00";
+  const char* film = "映画 3 ----o-- 25:00:00-27:00:00";
+  const std::string first = export_over("", {news, film});
+  // The same timetable over its own export: the same file, byte for byte.
+  EXPECT_EQ(export_over(first, {news, film}), first);
+  const std::string film_uid = values_of(first, "UID")[1];
+
+  // The film moved: its old event cancelled after the live ones, one sequence up,
+  // without its alarm; the news as it was.
+  const std::string moved = export_over(first, {news, "映画 3 ----o-- 25:30:00-27:00:00"});
+  EXPECT_EQ(joined(values_of(moved, "UID")),
+            joined({values_of(first, "UID")[0], values_of(moved, "UID")[1], film_uid}));
+  EXPECT_EQ(joined(values_of(moved, "STATUS")), "CANCELLED");
+  EXPECT_EQ(joined(values_of(moved, "SEQUENCE")), joined({std::to_string(friday),
+                                                          std::to_string(friday),
+                                                          std::to_string(friday + 1)}));
+  EXPECT_EQ(values_of(moved, "DTSTART")[3], values_of(first, "DTSTART")[2]);  // the old airing
+  EXPECT_TRUE(moved.ends_with("SUMMARY:映画\r\nLOCATION:教\\,育\r\nCATEGORIES:教\\,育\r\n"
+                              "COLOR:crimson\r\nTRANSP:TRANSPARENT\r\nSTATUS:CANCELLED\r\n"
+                              "SEQUENCE:" + std::to_string(friday + 1) + "\r\n"
+                              "LAST-MODIFIED:20261217T150000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"))
+      << moved;
+  // Again over that one: the cancellation kept as it is, for four weeks.
+  EXPECT_EQ(export_over(moved, {news, "映画 3 ----o-- 25:30:00-27:00:00"}), moved);
+  const std::string later = export_over(moved, {news, "映画 3 ----o-- 25:30:00-27:00:00"}, friday + 28);
+  EXPECT_EQ(joined(values_of(later, "STATUS")), "CANCELLED");
+  const std::string gone = export_over(later, {news, "映画 3 ----o-- 25:30:00-27:00:00"}, friday + 29);
+  EXPECT_EQ(values_of(gone, "STATUS").size(), 0u);
+  // The film back as it was: live again, a sequence above its cancellation.
+  const std::string back = export_over(moved, {news, film});
+  EXPECT_EQ(values_of(back, "UID")[1], film_uid);
+  EXPECT_EQ(values_of(back, "SEQUENCE")[1], std::to_string(friday + 2));
+  EXPECT_EQ(values_of(back, "STATUS").size(), 1u);  // the moved film's, cancelled now
+
+  // A channel renamed: the same UID, a sequence above; later days, their own.
+  const std::string renamed = calendar_text(channels_of({"1 総合テレビ"}), programmes_of({news}),
+                                            tokyo(), calendar_settings{friday, std::nullopt, first});
+  EXPECT_EQ(values_of(renamed, "UID")[0], values_of(first, "UID")[0]);
+  EXPECT_EQ(values_of(renamed, "SEQUENCE")[0], std::to_string(friday + 1));
+  EXPECT_EQ(values_of(export_over(first, {news}, friday + 3), "SEQUENCE")[0],
+            std::to_string(friday + 3));
+  // A file kiro-ics did not write is no earlier export: nothing of it is cancelled.
+  std::string other = first;
+  other.replace(other.find("PRODID:-//kiro"), 14, "PRODID:-//else");
+  EXPECT_EQ(values_of(export_over(other, {news}), "STATUS").size(), 0u);
+}
+
 TEST(IcsWriter, TextIsEscapedAndFoldedWithinCharacters) {
   std::string longest;
   for (int i = 0; i < 400; ++i) longest += i % 7 == 0 ? "A" : "漢";  // far past any listing's width
@@ -265,13 +323,14 @@ TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
       "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\nEND:STANDARD\r\n"
       "END:VTIMEZONE\r\n");
 
-  // The same changes, read on to 2031: they stopped after 2029.
+  // The same changes, read on to 2031: they stopped after 2029 (UNTIL a day after
+  // the last, which a reader that takes it for a local time still reaches).
   zone.span_to = days_from_civil(2031, 1, 1) * 86400;
   text = time_zone_component(zone, tzid);
-  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU;UNTIL=20290311T070000Z\r\n"),
+  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU;UNTIL=20290312T070000Z\r\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU;UNTIL=20291104T060000Z\r\n"),
+  EXPECT_NE(text.find("RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU;UNTIL=20291105T060000Z\r\n"),
             std::string::npos)
       << text;
 
@@ -478,6 +537,46 @@ TEST(IcsArguments, AFileIsReplacedWholeOrLeftAlone) {
   }
   EXPECT_EQ(files, 3u);  // kiro.chn, kiro.prg, old.ics: no temporary file left
 }
+
+#ifndef _WIN32
+TEST(IcsArguments, AZoneTheSystemLacksIsSaid) {
+  temp_dir dir;
+  dir.write("kiro.chn", sjis_file({"1 総合", ";END"}));
+  dir.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"}));
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  const struct {
+    const char* tz;
+    const char* tzid;
+    bool said;
+  } cases[] = {
+      {"Asia/Tokio", "UTC", true},
+      {":Asia/Tokio", "UTC", true},
+      {"JST", "UTC", true},  // a name alone, no offset: not a rule
+      {"Asia/Tokyo", "Asia/Tokyo", false},
+      {"JST-9", "JST-9", false},
+      {"<+0930>-9:30", "_+0930_-9_30", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    setenv("TZ", c.tz, 1);
+    tzset();
+    const char* argv[] = {"kiro-ics", "--from", "2026-12-18", dir.path().c_str()};
+    string_sink out, err;
+    EXPECT_EQ(run_ics(4, argv, out, err), 0);
+    EXPECT_EQ(cp932_to_utf8(err.text),
+              c.said ? "kiro-ics: 警告: TZ の時間帯がこのシステムにないので、UTC の時刻で書き出します"
+                       "（名前を確かめてください。例: Asia/Tokyo）: 「" + std::string(c.tz) + "」\n"
+                     : "");
+    EXPECT_NE(out.text.find("\r\nTZID:" + std::string(c.tzid) + "\r\n"), std::string::npos);
+  }
+  if (saved)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+#endif
 
 // -o never destroys: a link is written through, the mode is kept, and what is
 // not a file of the user's own (a device, a FIFO, a folder, a read-only file,

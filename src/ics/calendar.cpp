@@ -62,23 +62,35 @@ std::int64_t local_of(const local_zone& zone, std::int64_t at) {
   return at + offset_at(zone, at);
 }
 
-// The instant of a local time. Of a time the clock shows twice, when it is
-// turned back, the first, as calendars read it. A time the clock skips, when it
-// is turned forward, is read as calendars read it, with the offset before the
-// change (`as_calendars`), or else as the moment the clock passes it, the change
-// itself, which is when a programme of that time is on the air from.
-std::int64_t instant_of(const local_zone& zone, std::int64_t local, bool as_calendars) {
+// The instant a programme of this local time is on the air from: the first of a
+// time the clock shows twice (as instant_of, which is how calendars read it),
+// and of a time the clock skips, the moment it passes it, the change itself.
+std::int64_t on_air_from(const local_zone& zone, std::int64_t local) {
+  const std::int64_t at = instant_of(zone, local);
+  if (local_of(zone, at) == local) return at;
+  const auto after =
+      std::upper_bound(zone.changes.begin(), zone.changes.end(), at,
+                       [](std::int64_t t, const zone_change& change) { return t < change.at; });
+  return after == zone.changes.begin() ? at : std::prev(after)->at;
+}
+
+// Whether the clock shows a local time once: not skipped, and not repeated when
+// it is turned back. Calendars do not agree on which instant a repeated time is
+// (the first, as RFC 5545 has it, or the second), nor on a skipped one.
+bool shown_once(const local_zone& zone, std::int64_t local) {
   const std::vector<zone_change>& changes = zone.changes;
-  // An offset is less than a day: no change two days before the time matters.
   std::size_t j = static_cast<std::size_t>(
       std::lower_bound(changes.begin(), changes.end(), local - 2 * day_seconds,
                        [](const zone_change& change, std::int64_t t) { return change.at < t; }) -
       changes.begin());
-  for (;; ++j) {
+  int shown = 0;
+  for (; j <= changes.size(); ++j) {
     const std::int64_t at = local - (j == 0 ? zone.at_start.offset : changes[j - 1].after.offset);
-    if (j == changes.size() || at < changes[j].at) return at;
-    if (local - changes[j].after.offset < changes[j].at) return as_calendars ? at : changes[j].at;
+    const bool after_start = j == 0 || at >= changes[j - 1].at;
+    if (after_start && (j == changes.size() || at < changes[j].at)) ++shown;
+    if (j == changes.size() || changes[j].at > local + 2 * day_seconds) break;
   }
+  return shown == 1;
 }
 
 // One change of the zone as a local date and time in the offset before it.
@@ -170,9 +182,10 @@ struct own_airing {
 };
 
 // The airings from `a`'s first on, starting before `airings_to` (local), that a
-// change of the zone moves off the weekly event's times: calendars give each
-// the weekly event's start, read as they read local times, and its length in
-// elapsed time. In order, each once.
+// change of the zone moves off the weekly event's times (calendars give each
+// the weekly event's start, read as RFC 5545 reads local times, and its length
+// in elapsed time), or whose start the clock does not show once. In order,
+// each once.
 std::vector<own_airing> airings_off_the_rule(const airing& a, const local_zone& zone,
                                              std::int64_t airings_to) {
   const std::int64_t length = length_of(a);
@@ -191,10 +204,11 @@ std::vector<own_airing> airings_off_the_rule(const airing& a, const local_zone& 
   std::vector<own_airing> found;
   for (const std::int64_t day : days) {
     const std::int64_t local = day * day_seconds + a.start_second;
-    const std::int64_t calendars = instant_of(zone, local, true);
-    const std::int64_t start = instant_of(zone, local, false);
-    const std::int64_t end = instant_of(zone, local + length, false);
-    if (start != calendars || end != calendars + length) found.push_back({local, start, end});
+    const std::int64_t calendars = instant_of(zone, local);
+    const std::int64_t start = on_air_from(zone, local);
+    const std::int64_t end = on_air_from(zone, local + length);
+    if (start != calendars || end != calendars + length || !shown_once(zone, local))
+      found.push_back({local, start, end});
   }
   return found;
 }
@@ -425,7 +439,8 @@ std::string time_zone_component(const local_zone& zone, std::string& tzid) {
     while (weekday_of(next_day) != weekday) ++next_day;
     const zone_change& final_change = zone.changes[members.back()];
     if (next_day * day_seconds + onsets.back().second - final_change.before.offset < zone.span_to)
-      rule += ";UNTIL=" + text_of(final_change.at) + "Z";
+      // A day after the last, as some readers take UNTIL for a local time.
+      rule += ";UNTIL=" + text_of(final_change.at + day_seconds) + "Z";
     for (const std::size_t member : members) in_rule[member] = true;
   }
   for (std::size_t i = 0; i < zone.changes.size(); ++i) {
@@ -450,7 +465,7 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
                      folded_line("X-PUBLISHED-TTL:P1D") + zone_text;
   // The revision this export makes: its first day, from its local midnight.
   const long revision = static_cast<long>(settings.from_day);
-  const std::int64_t revised = instant_of(zone, settings.from_day * day_seconds, false);
+  const std::int64_t revised = on_air_from(zone, settings.from_day * day_seconds);
   const std::string stamp = text_of(revised) + "Z";
   const std::int64_t airings_to = calendar_zone_span(programmes, settings.from_day).airings_to;
   const earlier_export earlier = read_earlier(settings.earlier);
@@ -475,12 +490,10 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
 
     const std::int64_t first_local = a.start_day * day_seconds + a.start_second;
     // Calendars give every airing the first one's length in elapsed time: the
-    // weekly event ends that long after its start as they read it; DURATION
-    // says so where no local time reads back as that end (in an hour the clock
-    // repeats).
-    const std::int64_t first_start = instant_of(zone, first_local, true);
-    const std::int64_t end_local = local_of(zone, first_start + length);
-    const std::string master_end = instant_of(zone, end_local, true) == first_start + length
+    // weekly event ends that long after its start; DURATION says so where
+    // calendars could read the start or the end as another instant.
+    const std::int64_t end_local = local_of(zone, instant_of(zone, first_local) + length);
+    const std::string master_end = shown_once(zone, first_local) && shown_once(zone, end_local)
                                        ? "DTEND" + in_zone + text_of(end_local)
                                        : "DURATION:" + duration_text(length);
     const std::vector<own_airing> own = airings_off_the_rule(a, zone, airings_to);
@@ -488,14 +501,19 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
     for (const own_airing& o : own)
       if (o.start == o.end) skipped += (skipped.empty() ? "" : ",") + text_of(o.local);
 
+    // An instant as a DATE-TIME value: in the zone, or in UTC where the clock
+    // shows its time twice.
+    const auto time_of = [&](std::int64_t at) {
+      const std::int64_t local = local_of(zone, at);
+      return shown_once(zone, local) ? in_zone + text_of(local) : ":" + text_of(at) + "Z";
+    };
     // One VEVENT: the weekly one, or one airing of it on its own (`o`).
     const auto event = [&](const own_airing* o, const std::string* sequence) {
       std::string lines = folded_line("BEGIN:VEVENT") + folded_line("UID:" + uid);
       if (sequence) lines += folded_line("DTSTAMP:" + stamp);
       if (o) {
         lines += folded_line("RECURRENCE-ID" + in_zone + text_of(o->local)) +
-                 folded_line("DTSTART" + in_zone + text_of(local_of(zone, o->start))) +
-                 folded_line("DTEND" + in_zone + text_of(local_of(zone, o->end)));
+                 folded_line("DTSTART" + time_of(o->start)) + folded_line("DTEND" + time_of(o->end));
       } else {
         lines += folded_line("DTSTART" + in_zone + text_of(first_local)) + folded_line(master_end) +
                  folded_line("RRULE:FREQ=WEEKLY;BYDAY=" + days);
