@@ -256,6 +256,8 @@ struct guide_reader::state final : xml_handler {
       ++result.bad_times;
       return;
     }
+    if (!result.first_start || *begins < *result.first_start) result.first_start = begins;
+    if (!result.last_start || *begins > *result.last_start) result.last_start = begins;
     guide_programme programme;
     programme.channel = channel_index(channel_id);
     programme.title = has_japanese_title ? japanese_title : first_title;

@@ -62,6 +62,8 @@ struct guide {
   std::vector<guide_programme> programmes;  // those the filter kept, in guide order
   std::size_t programmes_read = 0;          // every programme element
   std::size_t bad_times = 0;                // programmes read past: no start time it can use
+  // The earliest and latest start of every programme read, kept or not.
+  std::optional<std::time_t> first_start, last_start;
 };
 
 // The moment an XMLTV time stands for: "YYYYMMDDhhmm", optionally followed by

@@ -2,6 +2,7 @@
 #include "import/import.h"
 
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "platform/argument_text.h"
 #include "platform/encoding.h"
 #include "platform/import_files.h"
+#include "platform/local_time.h"
 #include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "schedule/channels.h"
@@ -157,6 +159,14 @@ options read_options(companion_run& run, std::time_t now) {
   return given;
 }
 
+// A day since 1970-01-01 as YYYY-MM-DD, as --from takes it.
+std::string date_text(long day) {
+  const civil_date date = civil_from_days(day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
 // Writes "WHERE: WHAT" and its ending, and gives the status of a refusal.
 int refuse(output_sink& err, std::string_view where, std::string_view what,
            std::string_view ending) {
@@ -283,9 +293,18 @@ std::optional<plan> plan_import(const options& given, const guide& read, output_
            t::nothing_changed);
     return std::nullopt;
   }
+  if (table.kept == 0 && table.unusable != 0) {
+    refuse(err, guides_label(given), t::no_usable_ends, t::nothing_written);
+    return std::nullopt;
+  }
   if (table.kept == 0) {
-    refuse(err, guides_label(given), table.unusable != 0 ? t::no_usable_ends : t::none_selected,
-           t::nothing_written);
+    const import_selection& selection = given.selection;
+    const std::string none = t::fill(
+        t::none_selected,
+        {date_text(selection.first_day), date_text(selection.first_day + selection.days - 1),
+         std::to_string(selection.days), date_text(local_day(*read.first_start)),
+         date_text(local_day(*read.last_start))});
+    refuse(err, guides_label(given), none, t::nothing_written);
     return std::nullopt;
   }
   planned.left_out = fit_to_kept(table, existing);

@@ -80,7 +80,8 @@ inline constexpr std::string_view no_guide_came_in =
     "番組表が届きませんでした（標準入力が空です。番組表を送るサーバーが止まっていませんか）";
 inline constexpr std::string_view guide_file_empty = "番組表のファイルが空です";
 inline constexpr std::string_view no_programmes = "番組がひとつもありません";
-inline constexpr std::string_view none_selected = "選んだ日と条件に合う番組がありません";
+inline constexpr std::string_view none_selected =
+    "選んだ日と条件に合う番組がありません（選んだ日: {} から {} の {} 日、番組表の番組: {} から {}）";
 inline constexpr std::string_view too_many_lines =
     "まとめても {} 行になり、kiro の読める 32767 行をこえます。--channel や --title でしぼってください";
 inline constexpr std::string_view no_free_number =
