@@ -179,6 +179,45 @@ std::string guide_label(const std::string& guide) {
   return guide == "-" ? "-" : path_to_utf8(guide);
 }
 
+// A word as a POSIX shell reads it: as it is when it holds nothing the shell
+// reads otherwise, else in single quotes.
+std::string shell_word(std::string_view text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_./+,:@") == std::string_view::npos;
+  if (plain) return std::string(text);
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// How to turn a guide in `encoding`, which the parser cannot read, into UTF-8
+// that it can: iconv for the bytes, sed for the declaration's name.
+std::string conversion_advice(const std::string& path, bool gzip, const std::string& encoding) {
+  namespace t = import_text;
+  std::string upper;
+  for (const char c : encoding) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  // Japanese guides are written with Windows' forms of these, which hold more
+  // (①, ～ as kiro's Shift_JIS has them).
+  const bool shift_jis = upper == "SHIFT_JIS" || upper == "SHIFT-JIS" || upper == "SJIS" ||
+                         upper == "X-SJIS" || upper == "MS_KANJI" || upper == "WINDOWS-31J" ||
+                         upper == "CP932";
+  const bool euc_jp = upper == "EUC-JP" || upper == "EUC_JP" || upper == "EUCJP" || upper == "X-EUC-JP";
+  const std::string from = shift_jis ? "CP932" : euc_jp ? "EUC-JP-MS" : encoding;
+  const std::string iconv = "iconv -f " + from + " -t UTF-8";
+  const std::string sed = "sed '1s/" + encoding + "/UTF-8/'";
+  if (path == "-")
+    return t::fill(t::convert_piped,
+                   {encoding, std::string(gzip ? "| gzip -dc " : "") + "| " + iconv + " | " + sed + " |"});
+  const std::string guide = path_to_utf8(path);
+  std::string stem = guide;
+  if (stem.ends_with(".gz")) stem.resize(stem.size() - 3);
+  if (stem.ends_with(".xml")) stem.resize(stem.size() - 4);
+  const std::string bytes = gzip ? "gzip -dc " + shell_word(guide) + " | " + iconv
+                                 : iconv + " " + shell_word(guide);
+  return t::fill(t::convert_guide,
+                 {encoding, bytes + " | " + sed + " > " + shell_word(stem + "-utf8.xml")});
+}
+
 // The guide at `path`: its programmes near the selected days, or nothing
 // when it cannot be read (the reason written to `err`).
 std::optional<guide> read_selected(const std::string& path, const options& given, output_sink& err) {
@@ -208,7 +247,9 @@ std::optional<guide> read_selected(const std::string& path, const options& given
         refuse(err, label + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column),
                problem.not_xmltv || problem.too_large ? problem.what
                                                       : t::fill(t::not_well_formed, {problem.what}),
-               t::nothing_written);
+               problem.encoding.empty() ? std::string(t::nothing_written)
+                                        : std::string(t::nothing_written) +
+                                              conversion_advice(path, input.gzip, problem.encoding));
       return std::nullopt;
   }
   guide read = reader.take();
