@@ -334,7 +334,8 @@ TEST(NextEndToEnd, ATimeAroundAChangeOfTheClockIsOneInstantInEveryMode) {
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0]["start"], c.half_past_two);
     EXPECT_EQ(listed[1]["start"], c.three);
-    for (const nlohmann::json& p : nlohmann::json::parse(soon.out)["programmes"])
+    const nlohmann::json starting = nlohmann::json::parse(soon.out)["programmes"];
+    for (const nlohmann::json& p : starting)
       EXPECT_EQ(p["start"], p["title"] == "二時半" ? c.half_past_two : c.three);
     EXPECT_EQ(lines.out, c.within);
   }
