@@ -70,14 +70,16 @@ TEST(CheckEndToEnd, AgreesWithKiroOnGeneratedFiles) {
   // do not, in either file or both.
   const std::vector<std::string> channel_lines = {
       "1 総合", "3 教育", "3 again", "x name", "99999 big", "7", "", "  ", "-5 neg", ";END",
-      "１ 総合", "1　教育", "；ＥＮＤ"};
+      "１ 総合", "1　教育", "；ＥＮＤ", "　1 総合", "1０ Sports", ";END ", ";end"};
   const std::vector<std::string> programme_lines = {
       "ニュース 1 ooooo-- 19:00:00-19:54:00", "映画 3 ----O-- 23:00:00-01:00:00",
       "a 9 ooooooo 00:00:00-99:00:00", "b 1 ooooo-- 19:00-20:00", "c 1", "d 1 ooooooo",
       "e x ooooooo 01:00:00-02:00:00", "f 1 o 1:61:0--1:0:0", "", ";END",
       // Full-width forms an input method leaves: some lines kiro rejects, some it loads.
       "ニュース　1 ooooo-- 19:00:00-19:54:00", "g 1　ooooo-- 19:00:00-19:54:00",
-      "h 1 ooooo-- １９：００：００-19:54:00", "i 1 ｏｏｏｏｏーー 19:00:00-19:54:3０"};
+      "h 1 ooooo-- １９：００：００-19:54:00", "i 1 ｏｏｏｏｏーー 19:00:00-19:54:3０",
+      "j 1 〇〇〇〇〇ーー 19:00:00　～　19:54:00", "k 1 月火水木金－－ 19:00:00ｰ19:54:00",
+      "l 1０ ooooo・・ 19：00：00ー19：54：00", ";END　", " ;END"};
   std::mt19937 random(20261218);
   pair_installed both;
   for (int round = 0; round < 60; ++round) {
@@ -129,6 +131,37 @@ TEST(CheckEndToEnd, ReportsInTheTerminalsCharacterSet) {
   const outcome utf8 = both.check({both.folder()}, {"LC_ALL=C.UTF-8"});
   EXPECT_NE(utf8.out.find(both.folder() + "/" + line), std::string::npos) << utf8.out;
   EXPECT_EQ(utf8.status, 1);
+}
+
+TEST(CheckEndToEnd, QuotesWhatWasTypedInAUtf8File) {
+  // 〜 (U+301C) is ～ (U+FF5E) once it has been through Shift_JIS.
+  pair_installed both;
+  both.put("kiro.chn", "1 総合\n;END\n");
+  both.put("kiro.prg", "ニュース 1 ooooo-- 19:00:00〜19:54:00\n;END\n");
+  const std::string line =
+      "kiro.prg:1:16: エラー: 時刻に全角の文字があります。半角の 19:00:00-19:54:00 で書きます: ";
+  const outcome utf8 = both.check({both.folder()}, {"LC_ALL=C.UTF-8"});
+  EXPECT_NE(utf8.out.find(both.folder() + "/" + line + "「19:00:00〜19:54:00」\n"), std::string::npos)
+      << utf8.out;
+  const outcome plain = both.check({both.folder()});
+  EXPECT_NE(plain.out.find(both.folder() + "/" + sjis(line + "「19:00:00～19:54:00」\n")),
+            std::string::npos)
+      << cp932_to_utf8(plain.out);
+  expect_agreement(both);
+}
+
+TEST(CheckEndToEnd, AgreesWithKiroOnAFileSavedAsUtf16) {
+  pair_installed both;
+  both.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  // ASCII lines as Notepad's "Unicode" saves them: a byte-order mark, then
+  // each character in two bytes, low first.
+  std::string utf16 = "\xff\xfe";
+  for (const char c : std::string_view("a 1 o 0:0:0-1:0:0\r\n;END\r\n")) utf16 += {c, '\0'};
+  both.put("kiro.prg", utf16);
+  const outcome report = both.check({both.folder()});
+  EXPECT_NE(cp932_to_utf8(report.out).find("kiro.prg: エラー: ファイルが UTF-16"), std::string::npos)
+      << cp932_to_utf8(report.out);
+  expect_agreement(both);
 }
 
 TEST(CheckEndToEnd, UsageErrorsExitTwo) {
