@@ -147,20 +147,12 @@ list_text checked_text(const std::string& path) {
 
 }  // namespace
 
-int check_folder(const std::string& folder, output_sink& out, output_sink* err) {
+int check_folder(const std::string& folder, output_sink& out) {
   const std::string shown_folder = shown_path(folder);
   out.write(sjis_of(folder_label()) + shown_folder + '\n');
   const std::string chn_name = shown_folder + channel_file_name,
                     prg_name = shown_folder + programme_file_name;
-  // A file cut short under the check, as it reads it, ends it with a word of that file.
-  const auto before_reading = [err](const std::string& name) {
-    if (err == nullptr) return;
-    set_lost_data_message(
-        as_sent(*err, "kiro-check: " + name + ": " + sjis_of(file_cut_short_text()) + '\n'));
-  };
-
   // Read as kiro reads them: the same loaders, every error kept.
-  before_reading(chn_name);
   const list_text chn_text = checked_text(folder + channel_file_name);
   const auto channels = parse_channels(chn_text, report_mode::all_errors);
   const file_report chn = report_of(list_kind::channels, chn_text.text, channels.lines,
@@ -168,7 +160,6 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
   write_report(chn_name, chn, chn_text.utf8, out);
 
   const bool channels_loaded = !channels.problems.has_error();
-  before_reading(prg_name);
   const list_text prg_text = checked_text(folder + programme_file_name);
   const auto programmes = parse_programmes(prg_text, report_mode::all_errors);
   const file_report prg = report_of(
@@ -214,6 +205,6 @@ int run_check(int argc, const char* const* argv, output_sink& out, output_sink& 
                        [](companion_run& run) {
                          const std::vector<const char*> dir = run.arguments({}, 1, nullptr);
                          const std::string folder = run.folder(dir.empty() ? nullptr : dir[0]);
-                         return run.delivered(check_folder(folder, run.out, &run.err));
+                         return run.delivered(check_folder(folder, run.out));
                        });
 }
