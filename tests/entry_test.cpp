@@ -122,7 +122,11 @@ TEST(Entry, TheFolderIsTheOneGivenOrTheOneFound) {
     return 0;
   });
   EXPECT_EQ(r.status, 0);
+#ifdef _WIN32
+  EXPECT_EQ(given, "dir\\");  // the system's own separator
+#else
   EXPECT_EQ(given, "dir/");
+#endif
 }
 
 TEST(Entry, APairKiroCannotReadEndsWithItsFirstProblem) {

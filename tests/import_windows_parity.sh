@@ -107,6 +107,31 @@ cmp -s "$work/ソ表/kiro.prg" "$work/linux/kiro.prg" || fail "Japanese names: k
 grep -qaF "$(printf '%s' 'ソ表\ に kiro.chn と kiro.prg を書きました。' | iconv -f UTF-8 -t CP932)" \
   "$work/windows.sjis" || fail "Japanese names: the summary says '$(iconv -f CP932 -t UTF-8 < "$work/windows.sjis")'"
 
+# Names outside code page 932, which the arguments would lose there: folders
+# José and Jose, guides café.xml and cafe.xml (another week), Hangul and an
+# emoji, and --title Café. Each import writes its own folder, as on Linux.
+sed 's/ニュース/ニュース別/' "$data/import/week.xml" > "$work/cafe.xml"
+for name in café.xml 한국.xml 📺.xml; do cp "$data/import/week.xml" "$work/$name"; done
+for run in "café.xml José" "cafe.xml Jose" "한국.xml 한국" "📺.xml 📺" "--title Café café.xml Café"; do
+  read -ra words <<<"$run"
+  folder=${words[-1]}
+  rm -rf "$work/$folder" "$work/linux"
+  mkdir "$work/$folder" "$work/linux"
+  (cd "$work" && TZ=JST-9 timeout 120 "$wine_run" "$work/program/kiro-import.exe" --from 2026-12-14 \
+    "${words[@]}" > /dev/null 2> windows.sjis)
+  windows_status=$?
+  (cd "$work" && TZ=Asia/Tokyo LC_ALL=C.UTF-8 "$linux_import" --from 2026-12-14 "${words[@]::${#words[@]}-1}" \
+    linux > /dev/null 2> /dev/null)
+  [ "$windows_status" = 0 ] || fail "$run: exit status $windows_status ($(iconv -f CP932 -t UTF-8 < "$work/windows.sjis"))"
+  cmp -s "$work/$folder/kiro.prg" "$work/linux/kiro.prg" || fail "$run: kiro.prg in $folder differs from Linux's"
+done
+[ -z "$(ls -A "$work/Jose" | grep -v '^kiro\.\(chn\|prg\)$')" ] || fail "José: Jose holds $(ls -A "$work/Jose")"
+grep -qaF "$(printf '%s' 'ニュース別' | iconv -f UTF-8 -t CP932)" "$work/Jose/kiro.prg" ||
+  fail "cafe.xml: Jose/kiro.prg is not cafe.xml's"
+grep -qaF "$(printf '%s' 'ニュース別' | iconv -f UTF-8 -t CP932)" "$work/José/kiro.prg" &&
+  fail "café.xml: José/kiro.prg is cafe.xml's"
+[ "$(grep -c . "$work/Café/kiro.prg")" -ge 2 ] || fail "--title Café: kiro.prg holds $(cat "$work/Café/kiro.prg")"
+
 # Malformed guides: NAME, CONTENT (printf format), whether the words of the
 # refusal are the same (expat and XmlLite stop at different columns of a
 # token, so positions are not compared).

@@ -1,9 +1,11 @@
 // kiro-check - every problem of a timetable, with its file, line and column.
 #include "check/check.h"
+#include "platform/argument_text.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
+  program_arguments arguments(argc, argv);
   console_stream out(console_channel::out);
   console_stream err(console_channel::err);
-  return run_check(argc, argv, out, err);
+  return run_check(arguments.count(), arguments.values(), out, err);
 }

@@ -29,6 +29,8 @@ std::string guessed(std::string_view text) {
 
 }  // namespace
 
+program_arguments::program_arguments(int argc, char** argv) : count_(argc), values_(argv) {}
+
 std::string argument_to_utf8(std::string_view argument) {
   const std::string codeset = locale_codeset();
   const std::string key = set_key(codeset);

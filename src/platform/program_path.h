@@ -35,6 +35,6 @@ std::optional<std::string> path_entry_holding(std::string_view name);
 std::optional<std::string> timetable_directory(const char* argv0);
 
 // A folder named on the command line, as a prefix for the data-file names: the
-// argument in the system's path form (on Windows converted from the ANSI code
-// page to UTF-8), with a separator added unless it ends in one.
+// argument in the system's path form (on Windows the UTF-8 that
+// program_arguments gives), with a separator added unless it ends in one.
 std::string folder_argument(const char* argument);

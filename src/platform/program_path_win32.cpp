@@ -107,8 +107,8 @@ std::optional<std::string> timetable_directory(const char* argv0) {
 std::string folder_argument(const char* argument) {
   const std::string_view given = argument;
   if (given.empty()) return ".\\";
-  const auto wide = to_wide(CP_ACP, given);
-  std::string folder = wide ? to_utf8(*wide) : std::string(given);
+  // UTF-8 already, from program_arguments.
+  std::string folder(given);
   // UTF-8 has no trail byte 0x5C, so the last byte tells a separator.
   if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
   return folder;
