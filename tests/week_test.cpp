@@ -213,6 +213,8 @@ TEST(WeekPage, BlocksCarryTheirLinesAndKirosCountdowns) {
   EXPECT_NE(page.find("<div class=\"now\" style=\"--top:54000\"><span>19:30</span></div>"),
             std::string::npos);
   EXPECT_NE(page.find("<h2>12/24(木)</h2>"), std::string::npos);
+  // A block's place and height are shares of its column's 24 hours.
+  EXPECT_NE(page.find("style=\"top:60.4167%;height:3.7500%\"><b>ニュース</b>"), std::string::npos);
 }
 
 TEST(WeekPage, NoTitleOrNameGivesMarkup) {

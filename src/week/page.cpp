@@ -37,7 +37,7 @@ h1{font-size:1.15em;margin:.1em 0 .3em}
 .day.today .body{background-color:var(--today)}
 .scale span{position:absolute;right:.3em;top:calc(var(--at) * var(--px));transform:translateY(-50%);font-size:.8em}
 .slots{list-style:none;margin:0;padding:0}
-.programme{position:absolute;top:calc(var(--top) * var(--px));height:calc(var(--len) * var(--px));left:calc(var(--lane,0) * 100% / var(--lanes,1));width:calc(100% / var(--lanes,1));overflow:hidden;padding:0 2px;font-size:.75em;line-height:1.25;background:var(--bg);border:1px solid var(--paper);border-left:4px solid var(--c)}
+.programme{position:absolute;left:0;width:100%;overflow:hidden;padding:0 2px;font-size:.75em;line-height:1.25;background:var(--bg);border:1px solid var(--paper);border-left:4px solid var(--c)}
 .programme b{display:block;font-weight:bold}
 .programme .channel,.programme .times{font-size:.9em;margin-right:.3em}
 .overlap{background-image:repeating-linear-gradient(135deg,transparent 0 6px,rgba(128,128,128,.18) 6px 9px)}
@@ -138,7 +138,10 @@ constexpr std::string_view page_script = R"((function () {
 })();
 )";
 
-std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string two_digits(int n) {
+  std::string text = std::to_string(n);
+  return text.size() < 2 ? '0' + text : text;
+}
 
 // "2026-12-18".
 std::string iso_date(std::int64_t day) {
@@ -151,6 +154,17 @@ std::string column_heading(std::int64_t day) {
   const civil_date date = civil_from_days(day);
   return std::to_string(date.month) + '/' + std::to_string(date.day) + '(' +
          weekday_kanji[weekday_of(day)] + ')';
+}
+
+// `part` of `whole` in percent with four decimals ("12.3457%"), in integers,
+// so that every system writes the same page. A block's place and size are
+// shares of its column, which print scales as a whole; a browser works out
+// plain percentages faster than custom properties in every block.
+std::string percent(std::int64_t part, std::int64_t whole) {
+  const std::int64_t tenths_of_thousandths = (part * 2000000 / whole + 1) / 2;
+  std::string decimals = std::to_string(tenths_of_thousandths % 10000);
+  decimals.insert(0, 4 - decimals.size(), '0');
+  return std::to_string(tenths_of_thousandths / 10000) + '.' + decimals + '%';
 }
 
 // What kiro shows of an airing at `now`: the line of its own weekday on that
@@ -197,7 +211,8 @@ std::string week_page(const channel_table& channels, const programme_table& prog
     colour_of.emplace(channels.entries[i].number, static_cast<int>(i % palette_size));
   const auto colour_class = [&](short number) {
     const auto found = colour_of.find(number);
-    return found == colour_of.end() ? std::string("cu") : "c" + std::to_string(found->second);
+    return std::string(found == colour_of.end() ? "cu" : "c") +
+           (found == colour_of.end() ? "" : std::to_string(found->second));
   };
   // A title is converted once however many airings it has.
   std::vector<std::string> titles(programmes.entries.size());
@@ -212,8 +227,16 @@ std::string week_page(const channel_table& channels, const programme_table& prog
 
   const std::string range = column_heading(from_day) + "〜" + column_heading(from_day + 6);
   const civil_date first = civil_from_days(from_day);
+  // Room for the whole page at once, more than it can take: a page that grew
+  // by copies would hold twice its bytes at the last. Pages never written to
+  // cost no memory.
+  std::size_t room = 64 * 1024 + page_style.size() + page_script.size();
+  for (const auto& [number, name] : names) room += 64 + name.size();
+  for (const week_block& block : layout.blocks)
+    room += 1024 + 2 * (titles[block.line].size() +
+                        names.at(programmes.entries[block.line].channel).size());
   std::string page;
-  page.reserve(4096 + layout.blocks.size() * 400);
+  page.reserve(room);
   page += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -270,10 +293,10 @@ std::string week_page(const channel_table& channels, const programme_table& prog
               "\" data-end=\"" + clock_text(p.end_hour, p.end_minute, p.end_second) +
               "\" data-channel=\"" + std::to_string(p.channel) + "\" data-date=\"" +
               iso_date(block->written_day) + "\" title=\"" + title + " " + name + " " + times +
-              "\" style=\"--top:" + std::to_string(block->top) + ";--len:" +
-              std::to_string(block->length);
+              "\" style=\"top:" + percent(block->top, layout.span) +
+              ";height:" + percent(block->length, layout.span);
       if (block->lanes > 1)
-        page += ";--lane:" + std::to_string(block->lane) + ";--lanes:" + std::to_string(block->lanes);
+        page += ";left:" + percent(block->lane, block->lanes) + ";width:" + percent(1, block->lanes);
       page += "\"><b>" + title + "</b><span class=\"channel\">" + name +
               "</span><span class=\"times\">" + times + "</span>";
       if (block->lanes > 1) page += "<span class=\"mark\">同時</span>";
