@@ -129,6 +129,7 @@ void for_each_seed_timetable(const installed& where, const std::string& corpus,
                              const std::function<void(const std::string& seed)>& visit) {
   const std::string separator = "\n--kiro.prg--\n";
   for (const auto& [folder, kind] : {std::pair{"run", 0}, {"channels", 1}, {"programmes", 2}}) {
+    int visited = 0;
     for (const auto& seed : fs::directory_iterator(fs::path(corpus) / folder)) {
       const std::string bytes = read_bytes(seed.path().string());
       fs::remove(where.folder() + "/kiro.chn");
@@ -146,6 +147,9 @@ void for_each_seed_timetable(const installed& where, const std::string& corpus,
         where.put("kiro.prg", kind == 2 ? bytes : good_prg);
       }
       visit(seed.path().string());
+      ++visited;
     }
+    // A walk over no seed would agree with anything.
+    if (visited == 0) ADD_FAILURE() << "no timetable among the seeds of " << corpus << "/" << folder;
   }
 }

@@ -71,7 +71,8 @@ struct installed {
 // Puts the timetable of each fuzz seed of `corpus` beside `where`'s program and
 // calls visit(seed's path) once it is there. A run seed holds both files after
 // five bytes of settings (its fifth byte's bits 1 and 2 leave kiro.chn or
-// kiro.prg out); a loader seed is one file, beside the good other one.
+// kiro.prg out); a loader seed is one file, beside the good other one. A folder
+// of the corpus without a seed fails the test.
 void for_each_seed_timetable(const installed& where, const std::string& corpus,
                              const std::string& good_chn, const std::string& good_prg,
                              const std::function<void(const std::string& seed)>& visit);

@@ -92,7 +92,9 @@ TEST(Entry, OneOptionLoopForEveryCompanion) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
-    if (c.status == 0 && r.out.empty()) EXPECT_EQ(r.seen, c.seen);
+    if (c.status == 0 && r.out.empty()) {
+      EXPECT_EQ(r.seen, c.seen);
+    }
   }
 }
 

@@ -5,12 +5,15 @@
 
 #include <vector>
 
+#include "schedule/list_file.h"
 #include "support.h"
 
 namespace {
 
+// The lines of a list file's bytes, as its data is found (up to a Ctrl-Z).
 std::vector<std::string> lines_of(std::string_view bytes) {
-  std::string_view rest = dos_text(bytes);
+  const list_text text = list_text_of(std::string(bytes));
+  std::string_view rest = text.text;
   std::string_view line;
   std::vector<std::string> lines;
   while (next_dos_line(rest, line)) lines.emplace_back(line);

@@ -199,8 +199,11 @@ const companion_texts& check_texts() {
       .version = version_text(),
       .usage = usage_text(),
       .no_folder = no_folder_text(),
+      .unreadable = {},
       .output_failed = report_lost_text(),
+      .file_unwritable = {},
       .failed = check_failed_message(),
+      .failed_unchanged = {},
       .failure_status = 1,
       .usage_fault_text = usage_fault_line};
   return texts;

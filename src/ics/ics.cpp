@@ -45,6 +45,7 @@ const companion_texts& ics_texts() {
       .output_failed = output_failed_text(),
       .file_unwritable = file_unwritable_text(),
       .failed = ics_failed_message(),
+      .failed_unchanged = {},
       .failure_status = 1,
       .usage_fault_text = usage_fault_line};
   return texts;

@@ -78,7 +78,9 @@ const companion_texts& next_texts() {
       .no_folder = no_folder_text(),
       .unreadable = unreadable_timetable_text(),
       .output_failed = output_failed_text(),
+      .file_unwritable = {},
       .failed = next_failed_message(),
+      .failed_unchanged = {},
       .failure_status = 2,
       .usage_fault_text = usage_fault_line};
   return texts;

@@ -8,10 +8,6 @@
 #include <limits>
 #include <new>
 
-std::string_view dos_text(std::string_view bytes) {
-  return bytes.substr(0, bytes.find('\x1a'));
-}
-
 bool next_dos_line(std::string_view& rest, std::string_view& line) {
   if (rest.empty()) return false;
   const auto newline = rest.find('\n');

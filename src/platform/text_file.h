@@ -53,9 +53,6 @@ file_data read_file_data(const std::string& path, std::size_t limit, const data_
 // the output is written. It allocates nothing.
 void set_lost_data_message(std::string_view message);
 
-// The data of a DOS text file: the bytes before the first Ctrl-Z (0x1A).
-std::string_view dos_text(std::string_view bytes);
-
 // Takes the next line off the front of `rest` into `line`. LF ends a line, and a
 // CR just before it belongs to the line end too; a last line needs no LF. A CR
 // anywhere else is an ordinary byte. Returns false when `rest` is empty.

@@ -1,10 +1,8 @@
 // Schedule files - reading the fields of a record line.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 // White space is ASCII's alone: space, tab, LF, VT, FF and CR.
@@ -22,19 +20,8 @@ inline std::size_t number_length(std::string_view text) {
 }
 
 // Where the first byte at or below 0x20 (white space, NUL or another control)
-// stands from `at` on, or `end`. Titles run to dozens of bytes, so it goes
-// eight at a time; defined here, so that each reader's loop has it inline.
+// stands from `at` on, or `end`.
 inline const char* skip_above_space(const char* at, const char* end) {
-  constexpr std::uint64_t ones = 0x0101010101010101, high_bits = 0x8080808080808080;
-  while (end - at >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    // The high bit of each byte below 0x21; a borrow into the next byte comes
-    // only from one already marked, so the lowest mark is the first such byte.
-    const std::uint64_t low = (word - ones * 0x21) & ~word & high_bits;
-    if (low != 0) return at + std::countr_zero(low) / 8;
-    at += 8;
-  }
   while (at != end && static_cast<unsigned char>(*at) > 0x20) ++at;
   return at;
 }

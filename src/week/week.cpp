@@ -39,6 +39,7 @@ const companion_texts& week_texts() {
       .output_failed = output_failed_text(),
       .file_unwritable = file_unwritable_text(),
       .failed = week_failed_message(),
+      .failed_unchanged = {},
       .failure_status = 1,
       .usage_fault_text = usage_fault_line};
   return texts;
