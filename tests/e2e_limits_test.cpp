@@ -105,21 +105,27 @@ TEST(Limits, NoConverterForAUtf8FileIsItsReadError) {
 }
 
 // A data file cut short by another program while the listing is written (an
-// editor saving over it): the listing still reads titles and names from both
-// files, and the message is that of the file whose bytes went.
-TEST(Limits, AFileCutShortDuringTheListingGivesThatFilesMessage) {
+// editor saving over it): the listing goes on from what was read, whole, as
+// a listing of the files before the cut.
+TEST(Limits, AFileCutShortDuringTheListingChangesNothingOfIt) {
   std::string prg;
   for (int i = 0; i < 30000; ++i)
     prg += sjis("番組") + std::to_string(i) + " 1 ooooooo 00:00:00-23:59:59\r\n";
-  const struct {
-    const char* cut;
-    std::string message;
-  } cases[] = {
-      {"kiro.prg", "KIRO.DATを正しく読みこめません。\n"},
-      {"kiro.chn", "KIRO.CHNを正しく読みこめません。\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cut);
+  std::string listing;
+  {
+    installed kiro;
+    kiro.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+    kiro.put("kiro.prg", prg + ";END\r\n");
+    launch how{kiro.program, {}, kiro.folder()};
+    how.env_alone = true;
+    how.env = {"LC_ALL=C", "TZ=UTC"};
+    for (const std::string& option : sanitizer_env()) how.env.push_back(option);
+    const outcome whole = run_program(how);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    listing = whole.out;
+  }
+  for (const char* cut : {"kiro.prg", "kiro.chn"}) {
+    SCOPED_TRACE(cut);
     installed kiro;
     kiro.put("kiro.chn", sjis_file({"1 総合", ";END"}));
     kiro.put("kiro.prg", prg + ";END\r\n");
@@ -153,17 +159,17 @@ TEST(Limits, AFileCutShortDuringTheListingGivesThatFilesMessage) {
       if (got <= 0) break;
       out.append(chunk, static_cast<std::size_t>(got));
     }
-    EXPECT_EQ(::truncate((kiro.folder() + "/" + c.cut).c_str(), 0), 0);
+    EXPECT_EQ(::truncate((kiro.folder() + "/" + cut).c_str(), 0), 0);
     for (ssize_t got; (got = ::read(out_pipe[0], chunk, sizeof chunk)) > 0;)
       out.append(chunk, static_cast<std::size_t>(got));
     ::close(out_pipe[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(read_bytes(err_path), sjis(c.message));
-    EXPECT_EQ(out.compare(0, expected_banner().size(), expected_banner()), 0);
-    EXPECT_LT(out.size(), 30000u * 80);  // the listing stopped short
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_bytes(err_path), "");
+    // The clock is the system's here: the lines, whatever their countdowns, are all there.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), std::count(listing.begin(), listing.end(), '\n'));
   }
 }
 

@@ -73,19 +73,6 @@ std::optional<kiro_line> parse_kiro_line(const std::string& line) {
   return parsed;
 }
 
-std::string without_escapes(const std::string& text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x1b') {
-      i = text.find('m', i);
-      if (i == std::string::npos) break;
-      continue;
-    }
-    plain += text[i];
-  }
-  return plain;
-}
-
 // Every JSON text kiro-next wrote, one a line, for jq and Python to read at the end.
 struct json_outputs {
   temp_dir dir;
@@ -154,9 +141,24 @@ void expect_agreement(const pair_installed& both, const std::string& now, json_o
   std::size_t header = 0;
   while (header < lines.size() && !lines[header].starts_with(sjis("現在："))) ++header;
   ASSERT_LT(header, lines.size());
-  const nlohmann::json& programmes = report["programmes"];
-  ASSERT_EQ(programmes.size(), lines.size() - header - 1);
+  // Its programmes are kiro's lines, after the night before's late ones,
+  // which kiro no longer lists after midnight.
+  nlohmann::json programmes = nlohmann::json::array();
+  std::size_t night = 0;
   bool any_on_air = false;
+  for (const nlohmann::json& p : report["programmes"]) {
+    any_on_air = any_on_air || p["on_air"].get<bool>();
+    if (p["listed"].get<bool>()) {
+      programmes.push_back(p);
+    } else {
+      EXPECT_TRUE(programmes.empty()) << "the night before's come first";
+      ++night;
+    }
+  }
+  ASSERT_EQ(programmes.size(), lines.size() - header - 1);
+  const std::vector<std::string> tooltip = lines_of(sjis(report["tooltip"].get<std::string>()));
+  ASSERT_EQ(tooltip.size(), 1 + night + programmes.size());
+  EXPECT_EQ(tooltip[0], lines[header]);
   for (std::size_t i = 0; i < programmes.size(); ++i) {
     const std::string& line = lines[header + 1 + i];
     SCOPED_TRACE(cp932_to_utf8(line));
@@ -164,22 +166,22 @@ void expect_agreement(const pair_installed& both, const std::string& now, json_o
     ASSERT_TRUE(parsed);
     EXPECT_EQ(programmes[i]["on_air"], parsed->on_air);
     EXPECT_EQ(listed_countdown(programmes[i]["countdown"].get<long>()), parsed->countdown);
+    EXPECT_TRUE(tooltip[1 + night + i].ends_with(sjis(parsed->on_air ? " 残り " : " あと ") +
+                                                 parsed->countdown));
     // What the listing shows of the title and name begins the whole of each.
     EXPECT_TRUE(programmes[i]["title"].get<std::string>().starts_with(cp932_to_utf8(parsed->title)));
     EXPECT_TRUE(
         programmes[i]["channel"].get<std::string>().starts_with(cp932_to_utf8(parsed->channel)));
-    any_on_air = any_on_air || parsed->on_air;
   }
-  const std::string shown = listing.out.substr(listing.out.find(sjis("現在：")));
-  EXPECT_EQ(report["tooltip"].get<std::string>() + "\n", cp932_to_utf8(without_escapes(shown)));
-  EXPECT_EQ(report["class"], any_on_air ? "on-air" : programmes.empty() ? "none" : "coming");
+  EXPECT_EQ(report["class"],
+            any_on_air ? "on-air" : report["programmes"].empty() ? "none" : "coming");
 
   const outcome line = both.run_next({}, now);
   EXPECT_EQ(line.status, 0);
   EXPECT_EQ(cp932_to_utf8(line.out), report["text"].get<std::string>() + "\n");
   const outcome soon = both.run_next({"--within", "30"}, now);
   std::size_t starting = 0;
-  for (const nlohmann::json& p : programmes)
+  for (const nlohmann::json& p : report["programmes"])
     if (!p["on_air"].get<bool>() && p["countdown"] > 0 && p["countdown"] <= 30 * 60) ++starting;
   EXPECT_EQ(lines_of(soon.out).size(), starting) << cp932_to_utf8(soon.out);
   EXPECT_EQ(soon.status, starting > 0 ? 0 : 1);

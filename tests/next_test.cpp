@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kiro_version.h"
+#include "listing/airing.h"
 #include "listing/listing.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
@@ -27,7 +28,7 @@ struct listed_day {
   std::vector<listed_programme> listed;
   listed_day(programme_table table, const std::tm& now)
       : programmes(std::move(table)), days(build_day_list(programmes, fixed_clock(now))),
-        moment(moment_of_local(now)), listed(listed_at(days, moment)) {}
+        moment(moment_of_local(now)), listed(airings_at(programmes, days, moment)) {}
 };
 
 programme_table friday_example() {
@@ -189,7 +190,7 @@ TEST(Next, DatesAndTimesOfHoursPastTheDay) {
 TEST(Next, TheJsonHoldsTheLineTheListingAndEachProgramme) {
   const std::tm now = friday_at(19, 30, 0);
   const listed_day day(friday_example(), now);
-  const std::string text = json_report(day.listed, day.listed, day.days, sample_channels(), day.moment);
+  const std::string text = json_report(day.listed, day.listed, day.programmes, day.days, sample_channels(), day.moment);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find('\n'), text.size() - 1);  // one line
   for (const char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
@@ -197,9 +198,13 @@ TEST(Next, TheJsonHoldsTheLineTheListingAndEachProgramme) {
   const nlohmann::json report = nlohmann::json::parse(text);
   EXPECT_EQ(report["text"], cp932_to_utf8(status_line(day.listed, day.days, sample_channels())));
   EXPECT_EQ(report["class"], "on-air");
-  string_sink listing;
-  show_day_list(day.days, sample_channels(), fixed_clock(now), listing, listing_options{false});
-  EXPECT_EQ(report["tooltip"].get<std::string>() + "\n", cp932_to_utf8(listing.text));
+  // The listing's lines, with a word before each countdown.
+  EXPECT_EQ(report["tooltip"],
+            "現在：26/12/18(金) 19:30:00\n"
+            "ニュース                                (総合        )19:00:00-19:54:00 残り 00:24:00\n"
+            "映画                                    (教育        )01:00:00-03:00:00 あと 05:30:00\n"
+            "朝の番組                                (総合        )00:30:00-01:00:00 あと 05:00:00");
+  EXPECT_EQ(report["percentage"], 55);  // 30 of the news's 54 minutes
   ASSERT_EQ(report["programmes"].size(), 3u);
   const nlohmann::json& news = report["programmes"][0];
   EXPECT_EQ(news["title"], "ニュース");
@@ -207,6 +212,12 @@ TEST(Next, TheJsonHoldsTheLineTheListingAndEachProgramme) {
   EXPECT_EQ(news["on_air"], true);
   EXPECT_EQ(news["countdown"], 24 * 60);
   EXPECT_EQ(news["start"].get<std::string>().substr(0, 19), "2026-12-18T19:00:00");
+  EXPECT_EQ(news["channel_number"], 1);
+  EXPECT_EQ(news["end_epoch"].get<std::int64_t>() - news["start_epoch"].get<std::int64_t>(), 54 * 60);
+  EXPECT_EQ(news["start_epoch"], day.moment.instant - 30 * 60);
+  EXPECT_EQ(news["listed"], true);
+  EXPECT_EQ(news["id"], event_uid(day.programmes.entries[0].title(day.programmes.text),
+                                  day.programmes.entries[0], 1));
   const nlohmann::json& film = report["programmes"][1];
   EXPECT_EQ(film["start"].get<std::string>().substr(0, 19), "2026-12-19T01:00:00");
   EXPECT_EQ(film["end"].get<std::string>().substr(0, 19), "2026-12-19T03:00:00");
@@ -227,7 +238,7 @@ TEST(Next, TheJsonClassAndWholeTitles) {
                                         "夜 9 ooooooo 23:00:00-23:30:00"}),
                          c.now);
     const nlohmann::json report =
-        nlohmann::json::parse(json_report(day.listed, day.listed, day.days, sample_channels(), day.moment));
+        nlohmann::json::parse(json_report(day.listed, day.listed, day.programmes, day.days, sample_channels(), day.moment));
     EXPECT_EQ(report["class"], c.klass);
     EXPECT_EQ(report["programmes"].back()["channel"], "Undefined");
     if (report["class"] == "on-air") {
@@ -236,7 +247,7 @@ TEST(Next, TheJsonClassAndWholeTitles) {
   }
   const listed_day none(programmes_of({}), friday_at(12, 0, 0));
   const nlohmann::json empty = nlohmann::json::parse(
-      json_report(none.listed, none.listed, none.days, sample_channels(), none.moment));
+      json_report(none.listed, none.listed, none.programmes, none.days, sample_channels(), none.moment));
   EXPECT_EQ(empty["class"], "none");
   EXPECT_EQ(empty["text"], "今日はもう番組がありません");
   EXPECT_EQ(empty["tooltip"], "現在：26/12/18(金) 12:00:00");
@@ -298,6 +309,82 @@ TEST(Next, ModesAndTheirExitStatus) {
   const run_result some = next_on({"--json", "--within", "5", dir}, friday_at(18, 55, 0));
   EXPECT_EQ(some.status, 0);
   EXPECT_EQ(nlohmann::json::parse(some.out)["programmes"].size(), 1u);
+}
+
+// After midnight, Friday's programmes written 25:00:00 and 26:30:00 air on
+// Saturday at 01:00 and 02:30: on the air or coming at those times until the
+// day boundary, beside Saturday's own lines or without them.
+TEST(Next, TheNightAfterMidnightHoldsTheDayBeforesLateProgrammes) {
+  const std::vector<std::string> friday = {"映画 3 ----o-- 25:00:00-27:00:00",
+                                           "深夜 1 ----o-- 26:30:00-27:30:00"};
+  const std::vector<std::string> saturday = {"土曜 1 -----o- 01:00:00-01:20:00",
+                                             "夜明け 1 -----o- 04:00:00-05:00:00"};
+  const auto saturday_at = [&](int hour, int minute, int second) {
+    return local_time(2026, 12, 19, hour, minute, second);
+  };
+  const struct {
+    bool own_lines;  // Saturday's lines too
+    std::tm now;
+    const char* line;
+    const char* within;  // --within 60
+    std::vector<std::string> titles;  // --json's programmes, in order
+  } cases[] = {
+      {false, friday_at(23, 59, 0), "次 映画(教育) あと 01:01:00", "", {"映画", "深夜"}},
+      {false, saturday_at(0, 0, 0), "次 映画(教育) あと 01:00:00",
+       "01:00:00 映画(教育) あと 01:00:00\n", {"映画", "深夜"}},
+      {false, saturday_at(0, 55, 0), "次 映画(教育) あと 00:05:00",
+       "01:00:00 映画(教育) あと 00:05:00\n", {"映画", "深夜"}},
+      {false, saturday_at(1, 30, 0), "放送中 映画(教育) 残り 01:30:00 ／ 次 深夜(総合) あと 01:00:00",
+       "02:30:00 深夜(総合) あと 01:00:00\n", {"映画", "深夜"}},
+      {false, saturday_at(4, 29, 59), "今日はもう番組がありません", "", {}},
+      {false, saturday_at(4, 30, 0), "今日はもう番組がありません", "", {}},
+      {true, friday_at(23, 59, 0), "次 映画(教育) あと 01:01:00", "", {"映画", "深夜", "土曜", "夜明け"}},
+      {true, saturday_at(0, 0, 0), "次 映画(教育) あと 01:00:00",
+       "01:00:00 映画(教育) あと 01:00:00\n01:00:00 土曜(総合) あと 01:00:00\n",
+       {"映画", "深夜", "土曜", "夜明け"}},
+      {true, saturday_at(0, 55, 0), "次 映画(教育) あと 00:05:00",
+       "01:00:00 映画(教育) あと 00:05:00\n01:00:00 土曜(総合) あと 00:05:00\n",
+       {"映画", "深夜", "土曜", "夜明け"}},
+      {true, saturday_at(1, 30, 0), "放送中 映画(教育) 残り 01:30:00 ／ 次 深夜(総合) あと 01:00:00",
+       "02:30:00 深夜(総合) あと 01:00:00\n", {"映画", "深夜", "夜明け"}},
+      {true, saturday_at(4, 29, 59), "放送中 夜明け(総合) 残り 00:30:01", "", {"夜明け"}},
+      {true, saturday_at(4, 30, 0), "放送中 夜明け(総合) 残り 00:30:00", "", {"夜明け"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = friday;
+    if (c.own_lines) lines.insert(lines.end(), saturday.begin(), saturday.end());
+    std::string prg;
+    for (const std::string& line : lines) prg += sjis(line) + "\r\n";
+    const timetable files(sjis_file({"1 総合", "3 教育", ";END"}), prg + ";END\r\n");
+    const std::string dir = files.dir.path();
+    SCOPED_TRACE(std::string(c.own_lines ? "with" : "without") + " Saturday's lines, at " +
+                 std::to_string(c.now.tm_mday) + " " + std::to_string(c.now.tm_hour) + ":" +
+                 std::to_string(c.now.tm_min) + ":" + std::to_string(c.now.tm_sec));
+    const run_result line = next_on({dir}, c.now);
+    EXPECT_EQ(cp932_to_utf8(line.out), std::string(c.line) + "\n");
+    const run_result within = next_on({"--within", "60", dir}, c.now);
+    EXPECT_EQ(cp932_to_utf8(within.out), c.within);
+    EXPECT_EQ(within.status, *c.within ? 0 : 1);
+    const run_result json = next_on({"--json", dir}, c.now);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["text"], c.line);
+    std::vector<std::string> titles;
+    const std::int64_t now = moment_of_local(c.now).instant;
+    for (const nlohmann::json& p : report["programmes"]) {
+      titles.push_back(p["title"]);
+      // Every countdown counts to the real start, or to the real end on the air.
+      const std::int64_t to = p["on_air"] ? p["end_epoch"] : p["start_epoch"];
+      EXPECT_EQ(p["countdown"].get<std::int64_t>(), to - now) << p["title"];
+      // kiro lists all but Friday's, once Friday is over.
+      EXPECT_EQ(p["listed"], c.now.tm_mday == 18 || (p["title"] != "映画" && p["title"] != "深夜"))
+          << p["title"];
+    }
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(report["class"], std::string(c.line).starts_with("放送中") ? "on-air"
+                               : titles.empty()                        ? "none"
+                                                                       : "coming");
+  }
 }
 
 TEST(Next, WrongCommandLinesExitTwo) {

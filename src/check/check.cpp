@@ -147,20 +147,12 @@ void name_utf16(std::string_view text, Loaded& loaded) {
 
 }  // namespace
 
-int check_folder(const std::string& folder, output_sink& out, output_sink* err) {
+int check_folder(const std::string& folder, output_sink& out) {
   const std::string shown_folder = shown_path(folder);
   out.write(sjis_of(folder_label()) + shown_folder + '\n');
   const std::string chn_name = shown_folder + channel_file_name,
                     prg_name = shown_folder + programme_file_name;
-  // A file cut short under the check, as it reads it, ends it with a word of that file.
-  const auto before_reading = [err](const std::string& name) {
-    if (err == nullptr) return;
-    set_lost_data_message(
-        as_sent(*err, "kiro-check: " + name + ": " + sjis_of(file_cut_short_text()) + '\n'));
-  };
-
   // Read as kiro reads them: the same loaders, every error kept.
-  before_reading(chn_name);
   const list_text chn_text = read_list_text(folder + channel_file_name, true);
   auto channels = parse_channels(chn_text, report_mode::all_errors);
   name_utf16(chn_text.text, channels);
@@ -169,7 +161,6 @@ int check_folder(const std::string& folder, output_sink& out, output_sink* err) 
   write_report(chn_name, chn, chn_text.utf8, out);
 
   const bool channels_loaded = !channels.problems.has_error();
-  before_reading(prg_name);
   const list_text prg_text = read_list_text(folder + programme_file_name, true);
   auto programmes = parse_programmes(prg_text, report_mode::all_errors);
   name_utf16(prg_text.text, programmes);
@@ -216,6 +207,6 @@ int run_check(int argc, const char* const* argv, output_sink& out, output_sink& 
                        [](companion_run& run) {
                          const std::vector<const char*> dir = run.arguments({}, 1, nullptr);
                          const std::string folder = run.folder(dir.empty() ? nullptr : dir[0]);
-                         return run.delivered(check_folder(folder, run.out, &run.err));
+                         return run.delivered(check_folder(folder, run.out));
                        });
 }

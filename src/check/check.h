@@ -10,10 +10,8 @@
 // per problem ("FILE:LINE:COLUMN: エラー: ...", errors and warnings in line
 // order, each file's first max_reported_problems) and a summary, all in
 // Shift_JIS. Returns 0 when kiro will read both files, warnings or not, 1 when
-// it will not. A conversion that cannot be made throws. With `err`, a file
-// cut short under the check while it is read ends the program with a word of
-// that file on `err` (see set_lost_data_message).
-int check_folder(const std::string& folder, output_sink& out, output_sink* err = nullptr);
+// it will not. A conversion that cannot be made throws.
+int check_folder(const std::string& folder, output_sink& out);
 
 // The whole program: `argv[1..]` are its arguments ([DIR], --help, --version),
 // `argv[0]` what it was started by, for the folder kiro reads when no DIR is

@@ -61,11 +61,6 @@ std::string_view report_lost_text() {
   return "kiro-check: 結果を書き出せません（標準出力が閉じているか、ディスクがいっぱいです）\n";
 }
 
-std::string file_cut_short_text() {
-  return "確かめる途中でファイルが短くなりました（ほかのプログラムが書きかえています）。"
-         "書き終わってから、もう一度確かめてください";
-}
-
 std::string_view check_failed_message() {
   // kiro-check: 文字コードを変換できないか、メモリが足りないため、確かめられません。
   return "kiro-check: "

@@ -22,9 +22,6 @@ std::string_view usage_text();
 std::string_view no_folder_text();
 // The report did not reach standard output (closed, or a full disk).
 std::string_view report_lost_text();
-// A file was cut short while it was read, most likely by an editor saving
-// over it; the file's name and a colon go before it.
-std::string file_cut_short_text();
 
 // The message for a check that could not be made, in Shift_JIS already: it is
 // written when the conversion itself has failed.

@@ -98,8 +98,6 @@ std::string companion_run::folder(const char* dir) const {
 }
 
 companion_run::timetable companion_run::load(const std::string& folder) const {
-  // A file cut short under the program, as it reads it, ends it with the failure message.
-  set_lost_data_message(failed_->text());
   const std::string shown_folder = shown_path(folder);
   const auto stop_at_error = [&](const char* name, const problem_list& problems) {
     if (const list_problem* first = problems.first_error())

@@ -51,15 +51,6 @@ std::string tzid_of(const local_zone& zone) {
   return tzid.empty() ? "Local" : tzid;
 }
 
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 // "YYYYMMDDTHHMMSS" of seconds counted on a calendar from 1970-01-01 00:00:00.
 std::string text_of(std::int64_t seconds) {
   return date_time(floor_div(seconds, day_seconds),
@@ -392,15 +383,6 @@ std::string folded_line(std::string_view line) {
     room = 74;  // after the space that marks a continuation
   }
   return out.append(line).append("\r\n");
-}
-
-std::string event_uid(std::string_view title, const programme_entry& programme, int copy) {
-  programme_entry airing_days = programme;
-  airing_days.days &= 0x7f;
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(fnv1a(programme_key(title, airing_days))));
-  return std::string(hash) + (copy > 1 ? "-" + std::to_string(copy) : "") + "@kiro";
 }
 
 zone_span calendar_zone_span(const programme_table& programmes, std::int64_t from_day) {

@@ -19,12 +19,6 @@ std::string escaped_text(std::string_view utf8);
 // octets, never inside a UTF-8 character.
 std::string folded_line(std::string_view line);
 
-// The UID of a line's event: a hash of its key (programme_key, with the days
-// past the seventh left out, as they give no airing) and "@kiro", the n-th copy
-// of a line given more than once with "-n" before the "@". An unchanged line
-// keeps it from one export to the next, wherever it stands in the file.
-std::string event_uid(std::string_view title, const programme_entry& programme, int copy);
-
 // The span of the zone a calendar from `from_day` needs read (seconds since
 // 1970 UTC): from the year before its first airings, through the years whose
 // airings it writes by the clock (those starting before `airings_to`), and on

@@ -314,9 +314,6 @@ std::optional<written_pair> write_pair(const options& given, const plan& planned
   namespace t = import_text;
   const std::string folder_label = path_to_utf8(given.folder);
   written_pair written{render_timetable(planned.table, given.utf8, planned.existing.kept, given.source)};
-  // A file cut short under the check of what was written ends the run before the swap.
-  set_lost_data_message(
-      as_sent(err, utf8_to_cp932(std::string(t::prefix) + folder_label + ": " + std::string(t::written_lost))));
   const replacement swapped = replace_timetable(given.folder, written.files);
   switch (swapped.outcome) {
     case replacement::status::done:

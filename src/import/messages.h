@@ -164,8 +164,6 @@ inline constexpr std::string_view not_undone_left =
 inline constexpr std::string_view not_undone_left_backup =
     "  {} に、元の {}（ひとつ前の組の控え）が残っています。次の kiro-import の前に、"
     "この名前を {} に戻してください。\n";
-inline constexpr std::string_view written_lost =
-    "書いたファイルが、確かめている間に短くなりました。何も変えていません\n";
 inline constexpr std::string_view note = "注意: ";
 inline constexpr std::string_view set_kept_sjis =
     "{} は印のない行が Shift_JIS なので、その行を変えないよう Shift_JIS のまま書きました"

@@ -2,6 +2,7 @@
 #include "listing/airing.h"
 
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 
 #include "listing/day_list.h"
@@ -65,3 +66,25 @@ airing airing_of(const programme_entry& p, std::int64_t from_day) {
   return a;
 }
 
+
+namespace {
+
+std::uint64_t fnv1a(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+}  // namespace
+
+std::string event_uid(std::string_view title, const programme_entry& programme, int copy) {
+  programme_entry airing_days = programme;
+  airing_days.days &= 0x7f;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(fnv1a(programme_key(title, airing_days))));
+  return std::string(hash) + (copy > 1 ? "-" + std::to_string(copy) : "") + "@kiro";
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "schedule/programmes.h"
@@ -38,3 +39,10 @@ struct airing {
   int start_second = 0, end_second = 0;     // 0 to 86399
 };
 airing airing_of(const programme_entry& programme, std::int64_t from_day);
+
+// The UID of a line's event in kiro-ics, and the id of its airings in kiro-next:
+// a hash of its key (programme_key, with the days past the seventh left out, as
+// they give no airing) and "@kiro", the n-th copy of a line given more than once
+// with "-n" before the "@". An unchanged line keeps it from one export to the
+// next, wherever it stands in the file.
+std::string event_uid(std::string_view title, const programme_entry& programme, int copy);

@@ -282,6 +282,8 @@ std::string listed_times(const programme_entry& p) {
   return std::string(text, at);
 }
 
+std::string listing_header(const std::tm& now) { return header_of(now); }
+
 std::string listed_start(const programme_entry& p) {
   char text[80];
   return std::string(text, put_time(text, wrapped(p.start_hour, 24), wrapped(p.start_minute, 60),

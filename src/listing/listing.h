@@ -57,6 +57,9 @@ std::string clock_text(long hours, long minutes, long seconds);
 // field as its remainder: "01:00:00-03:00:00" for 25:00:00-27:00:00.
 std::string listed_times(const programme_entry& programme);
 
+// The listing's header line at `now`, "現在：YY/MM/DD(曜) HH:MM:SS\n".
+std::string listing_header(const std::tm& now);
+
 // A programme's start alone, as its line shows it: "01:00:00" for 25:00:00.
 std::string listed_start(const programme_entry& programme);
 

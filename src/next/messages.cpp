@@ -22,6 +22,8 @@ std::string_view help_text() {
          "  --within 分  これから 分 分以内に始まる番組を、1 行に 1 つずつ書きます\n"
          "               （放送中の番組と、ちょうどいま始まる番組は入りません）\n"
          "  --json       状態の行、番組表の全体、番組ごとの時刻を JSON で 1 行に書きます\n"
+         "  --at 時刻    いまではなくその時刻（YYYY-MM-DDTHH:MM:SS、または今日の HH:MM）\n"
+         "               について答えます\n"
          "  --help       この説明を書いて終わります\n"
          "  --version    版を書いて終わります\n"
          "\n"
@@ -39,11 +41,15 @@ std::string_view usage_error_text(next_fault fault) {
       return "kiro-next: フォルダは 1 つだけ書きます";
     case next_fault::bad_minutes:
       return "kiro-next: 分は 1 から 1440 までの数で書きます";
+    case next_fault::bad_time:
+      return "kiro-next: 時刻は YYYY-MM-DDTHH:MM:SS か HH:MM の形で書きます";
   }
   return "";
 }
 
 std::string_view minutes_missing_text() { return "kiro-next: --within のあとに分を書きます\n"; }
+
+std::string_view time_missing_text() { return "kiro-next: --at のあとに時刻を書きます\n"; }
 
 std::string_view usage_text() { return "使い方: kiro-next [オプション] [フォルダ]（詳しくは kiro-next --help）\n"; }
 

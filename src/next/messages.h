@@ -15,9 +15,10 @@ std::string nothing_left_line();
 std::string_view help_text();
 std::string_view version_text();
 // What was wrong with the command line, before the argument itself is quoted.
-enum class next_fault { unknown_option, extra_folder, bad_minutes };
+enum class next_fault { unknown_option, extra_folder, bad_minutes, bad_time };
 std::string_view usage_error_text(next_fault fault);
 std::string_view minutes_missing_text();
+std::string_view time_missing_text();
 std::string_view usage_text();
 std::string_view no_folder_text();
 std::string_view unreadable_timetable_text();

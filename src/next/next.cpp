@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "companion/entry.h"
+#include "listing/airing.h"
 #include "listing/listing.h"
 #include "next/messages.h"
 #include "platform/encoding.h"
@@ -51,20 +53,35 @@ std::int64_t local_seconds(const std::tm& now, int next_day, int seconds) {
          seconds;
 }
 
-// MINUTES of --within: digits alone, 1 to 1440 (a day).
+// A programme airing on the day `day` days after `now`'s date, at its instants.
+listed_programme placed(const programme_entry& p, const std::tm& now, int day,
+                        const local_zone& zone) {
+  const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
+  const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
+  listed_programme airing;
+  airing.programme = &p;
+  airing.starts = instant_of(zone, local_seconds(now, day, start));
+  // 23:30:00-00:30:00 ends after midnight, as a calendar entry of the line does.
+  airing.ends = instant_of(zone, local_seconds(now, end <= start ? day + 1 : day, end));
+  return airing;
+}
+
+// MINUTES of --within: digits alone, leading zeros or not, 1 to 1440 (a day).
 std::optional<int> minutes_of(std::string_view text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
-  int minutes = 0;
-  for (const char c : text) {
+  if (text.empty()) return std::nullopt;
+  for (const char c : text)
     if (c < '0' || c > '9') return std::nullopt;
-    minutes = minutes * 10 + (c - '0');
-  }
+  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+  if (text.size() > 4) return std::nullopt;
+  int minutes = 0;
+  for (const char c : text) minutes = minutes * 10 + (c - '0');
   if (minutes < 1 || minutes > 1440) return std::nullopt;
   return minutes;
 }
 
 std::string usage_fault_line(usage_fault fault, std::string_view argument) {
-  if (fault == usage_fault::value_missing) return sjis_of(minutes_missing_text());
+  if (fault == usage_fault::value_missing)
+    return sjis_of(argument == "--at" ? time_missing_text() : minutes_missing_text());
   return sjis_of(usage_error_text(fault == usage_fault::unknown_option ? next_fault::unknown_option
                                                                        : next_fault::extra_folder)) +
          ": " + ::quoted(shown_path(argument)) + '\n';
@@ -105,19 +122,43 @@ std::vector<listed_programme> listed_at(const day_list& days, const next_moment&
   const int now_seconds = seconds_of_day(local.tm_hour, local.tm_min, local.tm_sec);
   std::vector<listed_programme> listed;
   for_each_day_entry(days, [&](const day_entry& entry) {
-    const programme_entry& p = *entry.programme;
-    const entry_status status = status_at(p, entry.next_day, now_seconds);
+    const entry_status status = status_at(*entry.programme, entry.next_day, now_seconds);
     if (status.state == air_state::ended) return;
-    const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
-    const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
-    const std::int64_t starts = instant_of(now.zone, local_seconds(local, entry.next_day, start));
-    std::int64_t ends = instant_of(now.zone, local_seconds(local, entry.next_day, end));
-    // 23:30:00-00:30:00 ends after midnight, as a calendar entry of the line does.
-    if (end <= start) ends = instant_of(now.zone, local_seconds(local, entry.next_day + 1, end));
-    listed.push_back({entry.programme, entry.next_day, status.state == air_state::on_air,
-                      status.countdown, starts, ends});
+    listed_programme airing = placed(*entry.programme, local, entry.next_day, now.zone);
+    airing.next_day = entry.next_day;
+    airing.on_air = status.state == air_state::on_air;
+    airing.countdown = status.countdown;
+    listed.push_back(airing);
   });
   return listed;
+}
+
+std::vector<listed_programme> night_before(const programme_table& programmes,
+                                           const next_moment& now) {
+  const std::tm& local = now.local;
+  std::vector<listed_programme> night;
+  if (seconds_of_day(local.tm_hour, local.tm_min, local.tm_sec) >= day_boundary) return night;
+  // The day before's own programmes, as kiro listed them then.
+  const std::tm yesterday = civil_fields(local_seconds(local, -1, 0));
+  const day_list days = build_day_list(programmes, [&yesterday] { return yesterday; });
+  for_each_day_entry(days, [&](const day_entry& entry) {
+    if (entry.next_day != 0) return;
+    listed_programme airing = placed(*entry.programme, local, -1, now.zone);
+    if (airing.ends <= now.instant) return;
+    airing.on_air = airing.starts <= now.instant;
+    airing.countdown = static_cast<long>((airing.on_air ? airing.ends : airing.starts) - now.instant);
+    airing.listed = false;
+    night.push_back(airing);
+  });
+  return night;
+}
+
+std::vector<listed_programme> airings_at(const programme_table& programmes, const day_list& days,
+                                         const next_moment& now) {
+  std::vector<listed_programme> airings = night_before(programmes, now);
+  const std::vector<listed_programme> listed = listed_at(days, now);
+  airings.insert(airings.end(), listed.begin(), listed.end());
+  return airings;
 }
 
 std::vector<listed_programme> starting_within(const std::vector<listed_programme>& listed,
@@ -136,7 +177,7 @@ std::string status_line(const std::vector<listed_programme>& listed, const day_l
   for (const listed_programme& entry : listed) {
     if (entry.on_air) {
       if (on_air == nullptr) on_air = &entry;
-    } else if (next == nullptr || entry.countdown < next->countdown) {
+    } else if (next == nullptr || entry.starts < next->starts) {
       // A programme of the night can start sooner than a later one of the
       // day, which the listing shows first.
       next = &entry;
@@ -183,36 +224,113 @@ std::string iso_local_time(std::int64_t instant, const local_zone& zone) {
   return text;
 }
 
+std::string tooltip_text(const std::vector<listed_programme>& listed, const day_list& days,
+                         const channel_table& channels, const next_moment& now) {
+  static const std::string left = sjis_of(time_left_word()), to_start = sjis_of(time_to_start_word());
+  std::string text = listing_header(now.local);
+  for (const listed_programme& entry : listed) {
+    const programme_entry& p = *entry.programme;
+    append_field(text, shown_text(listed_title(p.title(days.text))), 40);
+    text += '(';
+    append_field(text, shown_text(listed_channel_name(channel_name(channels, p.channel))), 12);
+    text += ')';
+    text += listed_times(p);
+    text += ' ';
+    text += entry.on_air ? left : to_start;
+    text += ' ';
+    text += listed_countdown(entry.countdown);
+    text += '\n';
+  }
+  text.pop_back();
+  return text;
+}
+
+int percentage_of(const std::vector<listed_programme>& listed, std::int64_t now) {
+  for (const listed_programme& entry : listed) {
+    if (!entry.on_air) continue;
+    const std::int64_t length = entry.ends - entry.starts, done = now - entry.starts;
+    if (length <= 0 || done <= 0) return 0;
+    return done >= length ? 100 : static_cast<int>(done * 100 / length);
+  }
+  return 0;
+}
+
 std::string json_report(const std::vector<listed_programme>& listed,
-                        const std::vector<listed_programme>& shown, const day_list& days,
+                        const std::vector<listed_programme>& shown,
+                        const programme_table& programmes, const day_list& days,
                         const channel_table& channels, const next_moment& now) {
-  // The listing as kiro writes it without colour, from the same list at the same time.
-  struct text_sink final : output_sink {
-    std::string text;
-    void write(std::string_view bytes) override { text.append(bytes); }
-  } listing;
-  show_day_list(days, channels, [&now] { return now.local; }, listing, listing_options{false});
-  if (!listing.text.empty() && listing.text.back() == '\n') listing.text.pop_back();
+  // Each line's copy number among the lines of its key, as kiro-ics counts them
+  // for its UIDs: only for the lines shown.
+  std::vector<int> copy(programmes.entries.size(), 0);
+  for (const listed_programme& entry : shown)
+    copy[static_cast<std::size_t>(entry.programme - programmes.entries.data())] = -1;
+  {
+    std::unordered_map<std::string, int> copies;
+    for (std::size_t i = 0; i < programmes.entries.size(); ++i) {
+      const programme_entry& p = programmes.entries[i];
+      if (!ever_listed(p)) continue;
+      const int n = ++copies[programme_key(title_of(programmes, p), p)];
+      if (copy[i] != 0) copy[i] = n;
+    }
+  }
 
   bool any_on_air = false;
   for (const listed_programme& entry : listed) any_on_air = any_on_air || entry.on_air;
   nlohmann::ordered_json report;
   report["text"] = cp932_to_utf8(status_line(listed, days, channels));
-  report["tooltip"] = cp932_to_utf8(listing.text);
+  report["tooltip"] = cp932_to_utf8(tooltip_text(listed, days, channels, now));
   report["class"] = any_on_air ? "on-air" : listed.empty() ? "none" : "coming";
+  report["percentage"] = percentage_of(listed, now.instant);
   report["programmes"] = nlohmann::ordered_json::array();
   for (const listed_programme& entry : shown) {
     const programme_entry& p = *entry.programme;
     nlohmann::ordered_json programme;
     programme["title"] = cp932_to_utf8(p.title(days.text));
     programme["channel"] = cp932_to_utf8(channel_name(channels, p.channel));
+    programme["channel_number"] = p.channel;
     programme["start"] = iso_local_time(entry.starts, now.zone);
     programme["end"] = iso_local_time(entry.ends, now.zone);
+    programme["start_epoch"] = entry.starts;
+    programme["end_epoch"] = entry.ends;
     programme["on_air"] = entry.on_air;
     programme["countdown"] = entry.countdown;
+    programme["listed"] = entry.listed;
+    programme["id"] = event_uid(
+        title_of(programmes, p), p,
+        copy[static_cast<std::size_t>(entry.programme - programmes.entries.data())]);
     report["programmes"].push_back(std::move(programme));
   }
   return report.dump(-1, ' ', true) + '\n';
+}
+
+std::optional<std::int64_t> at_time(std::string_view text,
+                                    const std::function<std::int64_t()>& today) {
+  const auto number = [&text](std::size_t at, std::size_t length) {
+    int value = 0;
+    for (std::size_t i = at; i < at + length; ++i) {
+      if (text[i] < '0' || text[i] > '9') return -1;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (text.size() == 5 && text[2] == ':') {
+    hour = number(0, 2), minute = number(3, 2);
+    const std::tm date = local_fields_of(today());
+    year = date.tm_year + 1900, month = date.tm_mon + 1, day = date.tm_mday;
+  } else if (text.size() == 19 && text[4] == '-' && text[7] == '-' && text[10] == 'T' &&
+             text[13] == ':' && text[16] == ':') {
+    year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (year < 1970 || month < 1 || month > 12 || day < 1) return std::nullopt;
+    if (civil_from_days(days_from_civil(year, month, day)).day != day) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    return std::nullopt;
+  return local_instant(days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 +
+                       second);
 }
 
 int run_next(int argc, const char* const* argv, const instant_clock& clock, output_sink& out,
@@ -220,17 +338,24 @@ int run_next(int argc, const char* const* argv, const instant_clock& clock, outp
   return run_companion(argc, argv, out, err, next_texts(), timetable_of(argc > 0 ? argv[0] : nullptr),
                        [&clock](companion_run& run) {
     std::optional<int> within;
+    std::optional<std::int64_t> at;
     bool json = false;
-    const std::vector<const char*> dir =
-        run.arguments({{"--json"}, {"--within", true}}, 1, [&](std::string_view name, const char* value) {
+    const std::vector<const char*> dir = run.arguments(
+        {{"--json"}, {"--within", true}, {"--at", true}}, 1,
+        [&](std::string_view name, const char* value) {
           if (name == "--json") {
             json = true;
-            return;
+          } else if (name == "--at") {
+            at = at_time(value, clock);
+            if (!at)
+              run.usage_error(sjis_of(usage_error_text(next_fault::bad_time)) + ": " +
+                              ::quoted(shown_path(value)) + '\n');
+          } else {
+            within = minutes_of(value);
+            if (!within)
+              run.usage_error(sjis_of(usage_error_text(next_fault::bad_minutes)) + ": " +
+                              ::quoted(shown_path(value)) + '\n');
           }
-          within = minutes_of(value);
-          if (!within)
-            run.usage_error(sjis_of(usage_error_text(next_fault::bad_minutes)) + ": " +
-                            ::quoted(shown_path(value)) + '\n');
         });
     // Read as kiro reads them, stopping where kiro stops.
     const companion_run::timetable pair = run.load(run.folder(dir.empty() ? nullptr : dir[0]));
@@ -238,14 +363,14 @@ int run_next(int argc, const char* const* argv, const instant_clock& clock, outp
 
     // One reading of the clock for the whole run, so that the line, the
     // listing and the programmes all speak of the same second.
-    const next_moment now = moment_at(clock());
+    const next_moment now = moment_at(at ? *at : clock());
     const day_list days = build_day_list(pair.programmes.table, [&now] { return now.local; });
-    const std::vector<listed_programme> listed = listed_at(days, now);
+    const std::vector<listed_programme> listed = airings_at(pair.programmes.table, days, now);
     const std::vector<listed_programme> starting =
         within ? starting_within(listed, *within, now.instant) : listed;
 
     if (json) {
-      run.out.write(json_report(listed, starting, days, channels, now));
+      run.out.write(json_report(listed, starting, pair.programmes.table, days, channels, now));
     } else if (within) {
       for (const listed_programme& entry : starting)
         run.out.write(within_line(entry, days, channels, now.instant) + '\n');

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ struct listed_programme {
   bool on_air = false;
   long countdown = 0;  // seconds, as the listing counts: to the end while on the air, else to the start
   std::int64_t starts = 0, ends = 0;  // seconds since 1970 UTC; the end after the start
+  bool listed = true;  // in kiro's listing at this second (not a late one of the day before)
 };
 
 // The moment kiro-next answers for: one reading of the clock, the local date
@@ -41,6 +44,18 @@ next_moment moment_of_local(const std::tm& local);
 // start ends on the following day.
 std::vector<listed_programme> listed_at(const day_list& days, const next_moment& now);
 
+// Between midnight and the day boundary (04:30), the programmes of the day
+// before that are still on the air or to come at their real times: those
+// written 24:00:00 or later, or ending after midnight. kiro, whose weekday has
+// moved on, no longer lists them. Their countdowns are real seconds; none are
+// listed. At any other time, none.
+std::vector<listed_programme> night_before(const programme_table& programmes,
+                                           const next_moment& now);
+
+// What kiro-next answers with: the night before's, then kiro's listing's.
+std::vector<listed_programme> airings_at(const programme_table& programmes, const day_list& days,
+                                         const next_moment& now);
+
 // The ones --within picks: coming, starting after `now` (seconds since 1970)
 // and at most `minutes` minutes of real time away, a change of the clock
 // included. A timer that runs every `minutes` minutes so meets each start once.
@@ -48,8 +63,8 @@ std::vector<listed_programme> starting_within(const std::vector<listed_programme
                                               int minutes, std::int64_t now);
 
 // The status line, Shift_JIS, without a newline: the first programme on the
-// air with the time it has left, and the soonest to start with the time until
-// it does, each as TITLE(NAME) cut as the listing cuts them; or a line saying
+// air with the time it has left, and the soonest to start (by its real start)
+// with the time until it does, each as TITLE(NAME) cut as the listing cuts them; or a line saying
 // that nothing is left. Control characters show as ^ and a letter.
 std::string status_line(const std::vector<listed_programme>& listed, const day_list& days,
                         const channel_table& channels);
@@ -68,20 +83,40 @@ std::string iso_local_time(std::int64_t instant, const local_zone& zone);
 // following dates; negative: the ones before).
 std::string iso_date_time(int year, int month, int day, long seconds);
 
+// The tooltip, Shift_JIS, without a last newline: the listing's header, then a
+// line for each of `listed`: TITLE(NAME) padded as the listing pads them, the
+// start and end as it shows them, and 残り or あと before the countdown.
+// Control characters show as ^ and a letter.
+std::string tooltip_text(const std::vector<listed_programme>& listed, const day_list& days,
+                         const channel_table& channels, const next_moment& now);
+
+// How far through its airing the first programme on the air is, 0 to 100; 0
+// when none is.
+int percentage_of(const std::vector<listed_programme>& listed, std::int64_t now);
+
 // waybar's object, on one line and in ASCII (every other character as a \u
 // escape, so any reader's character set takes it): "text" (the status line),
-// "tooltip" (kiro's listing without colour), "class" ("on-air", "coming" or
-// "none") and "programmes": `shown`, each with "title", "channel", "start",
-// "end", "on_air" and "countdown". Texts are converted from Shift_JIS.
+// "tooltip" (tooltip_text), "class" ("on-air", "coming" or "none"),
+// "percentage" (percentage_of) and "programmes": `shown`, each with "title",
+// "channel", "channel_number", "start" and "end" (ISO 8601 with the offset),
+// "start_epoch" and "end_epoch" (seconds since 1970 UTC), "on_air",
+// "countdown", "listed" and "id" (kiro-ics's UID of its line). Texts are
+// converted from Shift_JIS.
 std::string json_report(const std::vector<listed_programme>& listed,
-                        const std::vector<listed_programme>& shown, const day_list& days,
+                        const std::vector<listed_programme>& shown,
+                        const programme_table& programmes, const day_list& days,
                         const channel_table& channels, const next_moment& now);
+
+// The moment of --at's TIME: "YYYY-MM-DDTHH:MM:SS", or "HH:MM" on the date of
+// `today` (seconds since 1970 UTC, read only for it). A time the clock shows
+// twice or skips is read as instant_of reads it. Nothing for any other text.
+std::optional<std::int64_t> at_time(std::string_view text, const std::function<std::int64_t()>& today);
 
 // What kiro-next reads the time from: seconds since 1970 UTC.
 using instant_clock = std::function<std::int64_t()>;
 
 // The whole program: `argv[1..]` are its arguments ([--within MINUTES] [--json]
-// [DIR], --help, --version), `argv[0]` what it was started by, for the folder
+// [--at TIME] [DIR], --help, --version), `argv[0]` what it was started by, for the folder
 // kiro reads when no DIR is given. The clock is read once. Returns the exit
 // status: 0 after its output (with --within, when one or more start), 1 when
 // --within finds none, 2 after a wrong command line, a timetable kiro cannot

@@ -40,18 +40,9 @@ using data_end = std::function<std::size_t(std::string_view bytes_so_far)>;
 // Reads the file at `path` a piece at a time until `end` finds the end of its
 // data or the file ends; nothing after that end is read. More than `limit`
 // bytes before an end gives too_large, having read little more than `limit`.
-// The other failures are those of read_file. A regular file may come back
-// mapped rather than copied (POSIX): its bytes are then the file's own pages.
+// The other failures are those of read_file. The bytes are the program's
+// own: what becomes of the file afterwards changes nothing of them.
 file_data read_file_data(const std::string& path, std::size_t limit, const data_end& end);
-
-// What the program writes to standard error, as the bytes go out, before it
-// ends with status 1, should a mapped file shrink under its mapping (another
-// program truncating it) while its bytes are still in use; the system would
-// otherwise end it with SIGBUS. A file read keeps the latest message given
-// before it was read, for as long as its bytes are in use, so that message
-// names it even when the fault comes later, while other files are read or
-// the output is written. It allocates nothing.
-void set_lost_data_message(std::string_view message);
 
 // Takes the next line off the front of `rest` into `line`. LF ends a line, and a
 // CR just before it belongs to the line end too; a last line needs no LF. A CR

@@ -89,7 +89,6 @@ file_data read_file_data(const std::string& path, std::size_t limit, const data_
                      file.size, limit, end);
 }
 
-// Files are read, not mapped, here: nothing can be lost under the program.
 bool is_regular_file(const std::string& path) {
   const auto wide = to_wide(CP_UTF8, path);
   if (!wide || wide->empty()) return false;
@@ -98,4 +97,3 @@ bool is_regular_file(const std::string& path) {
          (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
 }
 
-void set_lost_data_message(std::string_view) {}

@@ -73,14 +73,6 @@ int report_failure(error_code code, const failure_messages& messages, output_sin
   return 1;
 }
 
-// Makes `code` the failure of the stage that follows; a file read from now on
-// that is cut short under the program, which leaves no time to say it the
-// usual way, is that stage's failure whenever it comes.
-void begin_stage(error_code& stage, error_code code, const failure_messages& messages) {
-  stage = code;
-  set_lost_data_message(messages.of(code));
-}
-
 // Keeps what a run loaded until the process ends, when the system drops it all
 // at once: freeing megabytes of tables block by block first only costs time.
 // Each run lets go of what the one before it kept.
@@ -109,16 +101,16 @@ int run(const folder_finder& find_data_directory, const local_clock& clock, outp
     write_banner(out);
     // Out before any file is read, so it stands above a message however it comes.
     out.flush();
-    begin_stage(stage, ERR_CHANNEL_READ, messages);
+    stage = ERR_CHANNEL_READ;
     // No folder for the files is the channel list's failure to open.
     const std::optional<std::string> data_directory = find_data_directory();
     if (!data_directory) fatal_error(ERR_CHANNEL_OPEN);
     auto channels = load_channels(*data_directory + channel_file_name);
     stop_on_error(channels, ERR_CHANNEL_OPEN, ERR_CHANNEL_READ);
-    begin_stage(stage, ERR_PROGRAMME_READ, messages);
+    stage = ERR_PROGRAMME_READ;
     auto programmes = load_programmes(*data_directory + programme_file_name);
     stop_on_error(programmes, ERR_PROGRAMME_OPEN, ERR_PROGRAMME_READ);
-    begin_stage(stage, ERR_OUTPUT_WRITE, messages);
+    stage = ERR_OUTPUT_WRITE;
     day_list days = build_day_list(programmes.table, clock);
     show_day_list(days, channels.table, clock, out, options);
     keep_until_exit(std::move(days), std::move(programmes), std::move(channels));
