@@ -37,7 +37,7 @@ void require_kept(std::string_view written, const kept_list<Fields>& kept) {
 // The input's first byte says where it is cut into kiro.chn and kiro.prg. When
 // the import would keep their lines, what it writes must read with kiro's own
 // loaders as exactly the lines kept and its own, keep each line of the user's
-// byte for byte and in order (unless the whole file had to go to UTF-8), and
+// byte for byte and in order (or refuse), and
 // give the same lines kept when it is read again.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fit_to_kept(table, existing);
   for (const bool utf8 : {false, true}) {
     const timetable_files files = render_timetable(table, utf8, existing.kept);
+    // Refused: the user's Shift_JIS would have to change.
+    if (!files.misread_file.empty()) continue;
     const auto channels = parse_channels(files.channels);
     const auto programmes = parse_programmes(files.programmes);
     require(!channels.problems.has_error() && !programmes.problems.has_error());
@@ -77,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               entry.days == line.days && entry.start_hour == line.start_hour &&
               entry.end_hour == line.end_hour && entry.end_second == line.end_second);
     }
-    if (!files.channels_as_utf8) require_kept(files.channels, existing.kept.channels);
-    if (!files.programmes_as_utf8) require_kept(files.programmes, existing.kept.programmes);
+    require_kept(files.channels, existing.kept.channels);
+    require_kept(files.programmes, existing.kept.programmes);
 
     // Read again, the pair keeps the same lines of the user's.
     put(folder + "kiro.chn", files.channels);

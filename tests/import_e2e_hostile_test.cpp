@@ -438,6 +438,107 @@ TEST(ImportHostile, ASwapThatFailsIsUndone) {
                                                      "kiro.prg"}));
 }
 
+TEST(ImportHostile, NoNumberLeftIsRefusedNeverWrittenAsZero) {
+  // The user's channel lines hold 1-16384, the user's programmes 16385-32767
+  // and 0; with `free` left out of them, that one number is left.
+  for (const int free : {0, 32767}) {
+    SCOPED_TRACE(free);
+    import_setup setup;
+    std::string chn, prg;
+    for (int n = 1; n <= 16384; ++n) chn += std::to_string(n) + " c" + std::to_string(n) + "\r\n";
+    for (int n = 16385; n <= 32768; ++n)
+      if (n % 32768 != free) prg += "p " + std::to_string(n % 32768) + " ooooooo 10:00:00-11:00:00\r\n";
+    setup.kiro.put("kiro.chn", chn + ";END\r\n");
+    setup.kiro.put("kiro.prg", prg + ";END\r\n");
+    setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
+    const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+    if (free == 0) {
+      EXPECT_EQ(imported.status, 1);
+      EXPECT_EQ(imported.err,
+                "guide.xml: 番組表のチャンネル 1 に付ける番号が残っていません（1 から 32767 はどれも、"
+                "残す行が使っています）。使っていないチャンネルの行や番組の行を消すか、--channel で"
+                "しぼるか、--replace で全部を書きなおしてください。何も変えていません。\n");
+      EXPECT_EQ(read_bytes(setup.path("kiro.chn")), chn + ";END\r\n");
+      EXPECT_EQ(read_bytes(setup.path("kiro.prg")), prg + ";END\r\n");
+    } else {
+      EXPECT_EQ(imported.status, 0) << imported.err;
+      EXPECT_EQ(read_bytes(setup.path("kiro.chn")), chn + "32767 GTV #kiro-import\r\n;END\r\n");
+      EXPECT_NE(read_bytes(setup.path("kiro.prg")).find("news 32767 ----o-- 19:00:00-20:00:00"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(ImportHostile, TheUsersBytesStayOrNothingIsWritten) {
+  // News縺ｱ in Shift_JIS is valid UTF-8 with a three-byte character: beside
+  // lines that are valid UTF-8 too, kiro would read the file as UTF-8.
+  const std::string guide = guide_of(friday_evening("News縺ｱ"));
+  const std::string tail = ";END\r\n\x81\xff\x80\xfe memo\r\n";
+  {
+    SCOPED_TRACE("the user's ﾃｽ, c3 bd in Shift_JIS");
+    import_setup setup;
+    const std::string prg = sjis("ﾃｽ 9 ooooooo 05:00:00-06:00:00\r\n") + tail;
+    setup.kiro.put("kiro.prg", prg);
+    setup.kiro.put("guide.xml", guide);
+    const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err,
+              setup.kiro.folder() + "/kiro.prg: 印のない行が Shift_JIS ですが、取りこむ行"
+              "「News縺ｱ 1 ----o-- 19:00:00-20:00:00」を Shift_JIS で書き足すと、kiro はファイル全体を "
+              "UTF-8 と読みちがえます。UTF-8 で書きなおすと印のない行のバイトが変わるので書きません。"
+              "先に kiro.prg を UTF-8 にする（そのフォルダで iconv -f CP932 -t UTF-8 kiro.prg > "
+              "kiro.prg.utf8 として、元の名前に戻す）か、--channel や --title でこの行を外すか、"
+              "--replace で全部を書きなおしてください。何も変えていません。\n");
+    EXPECT_EQ(read_bytes(setup.path("kiro.prg")), prg);
+    EXPECT_FALSE(fs::exists(setup.path("kiro.chn")));
+  }
+  {
+    SCOPED_TRACE("the user's lines in ASCII: UTF-8 with its mark, the tail as it was");
+    import_setup setup;
+    const std::string own = "Tsu 9 ooooooo 05:00:00-06:00:00\r\n";
+    setup.kiro.put("kiro.prg", own + tail);
+    setup.kiro.put("guide.xml", guide);
+    const outcome imported = setup.import({"--from", "2026-12-14", "guide.xml"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(read_bytes(setup.path("kiro.prg")),
+              "\xef\xbb\xbf" + own + "News縺ｱ 1 ----o-- 19:00:00-20:00:00 #kiro-import\r\n" + tail);
+    EXPECT_NE(setup.list().out.find(sjis("News縺ｱ")), std::string::npos);
+  }
+}
+
+TEST(ImportHostile, WhatFollowsTheEndMarkerIsCopiedNeverHeld) {
+  // 17 bytes, the marker, then 300 MiB that kiro never reads.
+  import_setup setup;
+  const std::string own = "9 mine\r\n10 ours\r\n";
+  const std::size_t tail_size = std::size_t{300} << 20;
+  setup.kiro.put("kiro.chn", own + ";END\r\n");
+  {
+    std::fstream file(setup.path("kiro.chn"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(own.size() + 6 + tail_size - 5));
+    file << "TAIL\n";
+  }
+  setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
+  launch how = setup.how({"--from", "2026-12-14", "guide.xml"});
+  // kiro's loader, which reads the written file back, takes 256 MiB of
+  // address space for a file this size; the tail held in memory would need 300 more.
+  if (!sanitized_build) how.memory_limit = std::size_t{512} << 20;
+  how.timeout_seconds = 120;
+  const outcome imported = run_program(how);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const std::string line = "1 GTV #kiro-import\r\n";
+  EXPECT_EQ(fs::file_size(setup.path("kiro.chn")), own.size() + line.size() + 6 + tail_size);
+  std::ifstream written(setup.path("kiro.chn"), std::ios::binary);
+  std::string head(own.size() + line.size() + 6, '\0');
+  written.read(head.data(), static_cast<std::streamsize>(head.size()));
+  EXPECT_EQ(head, own + line + ";END\r\n");
+  // From the marker on, the new file is the old one, now kiro.chn~, byte for byte.
+  const outcome compared = run_program({"/usr/bin/cmp", {"-i", std::to_string(own.size()) + ":" +
+      std::to_string(own.size() + line.size()), setup.path("kiro.chn~"), setup.path("kiro.chn")},
+      setup.kiro.folder()});
+  EXPECT_EQ(compared.status, 0) << compared.out << compared.err;
+  EXPECT_NE(setup.list().out.find("GTV"), std::string::npos);
+}
+
 TEST(ImportHostile, ArgumentsMessagesAndTheSummary) {
   // A gzip stream whose check sum does not match its data.
   std::string corrupt_gzip = gzip_member(guide_of(friday_evening("news")));

@@ -94,10 +94,10 @@ TEST(OwnLines, KeptLinesReadBackAsKiroReadThem) {
       // alone, of two-byte characters, needs the byte-order mark to stay so.
       {"UTF-8 of two-byte characters kept", "Café 9 ooooooo 05:00:00-06:00:00\n古い 1 o------ 07:00:00-08:00:00 #kiro-import\n;END\n",
        false, "News", true, false, true},
-      // ﾂｱ is c2 b1 in Shift_JIS, valid UTF-8 too, and 縺ｱ is e3 81 b1: together
-      // kiro would take the file for UTF-8, so it goes as UTF-8 with the mark.
-      {"Shift_JIS that would read as UTF-8", sjis_file({"ﾂｱ 9 ooooooo 05:00:00-06:00:00", ";END"}), false,
-       "縺ｱ", false, true, false},
+      // 縺ｱ is e3 81 b1 in Shift_JIS: kiro would take the file for UTF-8, so
+      // it goes as UTF-8 with the mark, the user's ASCII line as it was.
+      {"Shift_JIS that would read as UTF-8", sjis_file({"Tsu 9 ooooooo 05:00:00-06:00:00", ";END"}), false,
+       "縺ｱ", true, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,6 +122,26 @@ TEST(OwnLines, KeptLinesReadBackAsKiroReadThem) {
     for (std::size_t i = 0; i < 2; ++i)
       EXPECT_EQ(title_of(after.table, after.table.entries[i]), files.expected.lines[i].title) << i;
   }
+}
+
+// ﾂｱ is c2 b1 in Shift_JIS, valid UTF-8 too: with 縺ｱ kiro would take the
+// file for UTF-8, and as UTF-8 the user's ﾂｱ would be other bytes, so nothing
+// is written, and the refusal names the import's line.
+TEST(OwnLines, TheUsersShiftJisIsNeverRewrittenAsUtf8) {
+  const existing_pair existing =
+      existing_with("", sjis_file({"ﾂｱ 9 ooooooo 05:00:00-06:00:00", ";END"}) + "\x81\xff\x1a");
+  ASSERT_EQ(existing.outcome, existing_pair::status::ok);
+  timetable table;
+  table.lines = {{"縺ｱ", 1, 0x1f, 19, 0, 0, 19, 54, 0}};
+  const timetable_files files = render_timetable(table, false, existing.kept);
+  EXPECT_EQ(files.misread_file, "kiro.prg");
+  EXPECT_EQ(files.misread_line, "縺ｱ 1 ooooo-- 19:00:00-19:54:00");
+  EXPECT_TRUE(files.programmes.empty());
+  // Two-byte characters alone never read as UTF-8: the same line with ｱ is written.
+  table.lines.front().title = "ｱ";
+  const timetable_files written = render_timetable(table, false, existing.kept);
+  EXPECT_TRUE(written.misread_file.empty());
+  EXPECT_TRUE(written.programmes.ends_with(";END\r\n\x81\xff\x1a"));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ bool parse_days(std::string_view text, int& days) {
 // never waited on or read.
 existing_numbers existing_channel_numbers(const std::string& folder, output_sink& err) {
   existing_numbers numbers;
-  const regular_bytes file = read_regular_file(folder + channel_file_name, max_list_bytes);
+  const regular_bytes file = read_regular_file(folder + channel_file_name, max_list_bytes, list_end_finder());
   if (file.error.fault == io_fault::missing) return numbers;
   const auto channels = parse_channels(list_text_of(file.bytes));
   if (file.error || channels.problems.has_error()) {
@@ -278,6 +278,11 @@ std::optional<plan> plan_import(const options& given, const guide& read, output_
   table = build_timetable(read, given.selection, existing.numbers, existing.reserved);
   for (const auto& name : table.unmatched_channels)
     say(err, std::string(t::prefix) + std::string(t::warning) + t::fill(t::channel_unmatched, {name}));
+  if (table.unnumbered != 0) {
+    refuse(err, guides_label(given), t::fill(t::no_free_number, {std::to_string(table.unnumbered)}),
+           t::nothing_changed);
+    return std::nullopt;
+  }
   if (table.kept == 0) {
     refuse(err, guides_label(given), table.unusable != 0 ? t::no_usable_ends : t::none_selected,
            t::nothing_written);
@@ -314,6 +319,12 @@ std::optional<written_pair> write_pair(const options& given, const plan& planned
   namespace t = import_text;
   const std::string folder_label = path_to_utf8(given.folder);
   written_pair written{render_timetable(planned.table, given.utf8, planned.existing.kept, given.source)};
+  if (const timetable_files& files = written.files; !files.misread_file.empty()) {
+    refuse(err, folder_label + files.misread_file,
+           t::fill(t::misread_kept, {files.misread_line, files.misread_file, files.misread_file, files.misread_file}),
+           t::nothing_changed);
+    return std::nullopt;
+  }
   const replacement swapped = replace_timetable(given.folder, written.files);
   switch (swapped.outcome) {
     case replacement::status::done:

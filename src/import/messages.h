@@ -83,6 +83,10 @@ inline constexpr std::string_view no_programmes = "番組がひとつもあり�
 inline constexpr std::string_view none_selected = "選んだ日と条件に合う番組がありません";
 inline constexpr std::string_view too_many_lines =
     "まとめても {} 行になり、kiro の読める 32767 行をこえます。--channel や --title でしぼってください";
+inline constexpr std::string_view no_free_number =
+    "番組表のチャンネル {} に付ける番号が残っていません（1 から 32767 はどれも、残す行が"
+    "使っています）。使っていないチャンネルの行や番組の行を消すか、--channel でしぼるか、"
+    "--replace で全部を書きなおしてください";
 inline constexpr std::string_view too_many_channels =
     "{} チャンネルあり、kiro の読める 32767 をこえます。--channel でしぼってください";
 
@@ -181,6 +185,12 @@ inline constexpr std::string_view sample_replaced =
 inline constexpr std::string_view kept_unreadable =
     "kiro が読めない行です。印のない行はそのまま残すので、このままでは書けません"
     "（kiro-check で確かめて直すか、--replace で全部を書きなおします）";
+inline constexpr std::string_view misread_kept =
+    "印のない行が Shift_JIS ですが、取りこむ行「{}」を Shift_JIS で書き足すと、kiro はファイル"
+    "全体を UTF-8 と読みちがえます。UTF-8 で書きなおすと印のない行のバイトが変わるので書きません。"
+    "先に {} を UTF-8 にする（そのフォルダで iconv -f CP932 -t UTF-8 {} > {}.utf8 として、"
+    "元の名前に戻す）か、--channel や --title でこの行を外すか、--replace で全部を書きなおして"
+    "ください";
 inline constexpr std::string_view written_as_utf8 =
     "{} は Shift_JIS のままだと kiro が UTF-8 と読みちがえるので、UTF-8（BOM つき）で書きました。\n";
 

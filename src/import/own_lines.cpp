@@ -72,13 +72,14 @@ std::size_t read_kept(const regular_bytes& file, std::string_view source, kept_l
     }
   }
   if (!kept.has_marker) kept.end = raw.substr(data.size());
+  kept.rest = file.rest;
   const auto plain_marker = [](std::string_view end) {
     if (!end.starts_with(list_end_marker)) return false;
     end.remove_prefix(list_end_marker.size());
     return end.empty() || end == "\n" || end == "\r\n";
   };
-  kept.end_is_own = kept.has_marker ? !plain_marker(kept.end) : !kept.end.empty();
-  if (kept.end_is_own) kept.beyond_ascii = kept.beyond_ascii || beyond_ascii(kept.end);
+  // kiro never reads what follows the data, so its bytes say nothing of the file's set.
+  kept.end_is_own = !kept.rest.empty() || (kept.has_marker ? !plain_marker(kept.end) : !kept.end.empty());
   return 0;
 }
 
@@ -122,7 +123,8 @@ existing_pair read_existing_pair(const std::string& folder, std::string_view sou
   existing_pair existing;
   kept_pair& kept = existing.kept;
   for (const char* name : {channel_file_name, programme_file_name}) {
-    const regular_bytes file = read_regular_file(folder + name, max_list_bytes);
+    // Only the data is read, as kiro reads it; what follows stays in the file.
+    const regular_bytes file = read_regular_file(folder + name, max_list_bytes, list_end_finder());
     if (file.error.fault == io_fault::missing) continue;
     existing.file = name;
     if (file.error) {

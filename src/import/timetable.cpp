@@ -275,9 +275,14 @@ timetable build_timetable(const guide& read, const import_selection& selection,
     if (!numbered[i]) {
       while (next <= 32767 && (taken[at(static_cast<short>(next))] || held[at(static_cast<short>(next))]))
         ++next;
-      // More channels than numbers: the caller refuses the table by its size.
-      number[i] = static_cast<short>(next <= 32767 ? next : 0);
-      if (next <= 32767) taken[at(static_cast<short>(next))] = true;
+      // No number left: the caller refuses the table rather than write 0.
+      if (next > 32767) {
+        ++table.unnumbered;
+        selected[i] = false;
+        continue;
+      }
+      number[i] = static_cast<short>(next);
+      taken[at(number[i])] = true;
     }
     table.channels.push_back({number[i], names[i], by_hand[i]});
   }
@@ -363,10 +368,23 @@ namespace {
 // followed it.
 struct rendered_list {
   std::string bytes;
+  const file_rest* rest = nullptr;  // what follows `bytes`, when the user's tail goes on
   std::size_t replaced = 0;
   bool as_utf8 = false;   // Shift_JIS would have been misread
   bool set_kept = false;  // the set asked for was not taken
+  // Not written: the user's Shift_JIS would be misread, for this line of the import's.
+  bool misread = false;
+  std::string misread_line;
 };
+
+// Whether the text holds a character of three bytes or more, valid UTF-8.
+bool holds_wide_utf8(std::string_view text) {
+  bool wide = false;
+  for_each_char(text, [&](char32_t code, std::string_view bytes) {
+    wide = wide || (code >= 0x800 && bytes.size() >= 3);
+  });
+  return wide;
+}
 
 template <class Fields>
 rendered_list render_list(const kept_list<Fields>& kept, const std::vector<std::string>& lines,
@@ -394,7 +412,9 @@ rendered_list render_list(const kept_list<Fields>& kept, const std::vector<std::
   for (const auto& line : lines) mine += line + ' ' + mark + line_end;
   data += utf8 ? mine : utf8_to_cp932_counted(mine, out.replaced);
   add_kept(kept.after);
-  std::string tail = own ? kept.end : "";
+  // What follows the data is never read by kiro, and stays as it was.
+  const std::string tail = own ? kept.end : "";
+  if (own) out.rest = &kept.rest;
   if (!own || !kept.has_marker) data += std::string(list_end_marker) + line_end;
 
   if (utf8) {
@@ -409,9 +429,18 @@ rendered_list render_list(const kept_list<Fields>& kept, const std::vector<std::
   } else if (utf8_list_text(data)) {
     // Shift_JIS that happens to be valid UTF-8 with a character of three
     // bytes (縺ｱ is e3 81 b1) would be read as UTF-8: such a file goes as
-    // UTF-8 with its mark, which kiro reads back into the same Shift_JIS.
+    // UTF-8 with its mark, which kiro reads back into the same Shift_JIS,
+    // unless that would change the user's lines.
+    if (set_of_file) {
+      out.misread = true;
+      for (const auto& line : lines)
+        if (holds_wide_utf8(utf8_to_cp932(line))) {
+          out.misread_line = line;
+          break;
+        }
+      return out;
+    }
     data = "\xef\xbb\xbf" + cp932_to_utf8(data);
-    tail = cp932_to_utf8(tail);
     out.as_utf8 = true;
   }
   out.bytes = data + tail;
@@ -458,8 +487,16 @@ timetable_files render_timetable(const timetable& table, bool utf8, const kept_p
 
   rendered_list channels = render_list(kept.channels, channel_lines, utf8, mark);
   rendered_list programmes = render_list(kept.programmes, programme_lines, utf8, mark);
+  for (const auto& [name, list] : {std::pair{channel_file_name, &channels}, std::pair{programme_file_name, &programmes}})
+    if (list->misread) {
+      files.misread_file = name;
+      files.misread_line = list->misread_line;
+      return files;
+    }
   files.channels = std::move(channels.bytes);
   files.programmes = std::move(programmes.bytes);
+  if (channels.rest != nullptr) files.channels_rest = *channels.rest;
+  if (programmes.rest != nullptr) files.programmes_rest = *programmes.rest;
   files.replaced = channels.replaced + programmes.replaced;
   files.channels_as_utf8 = channels.as_utf8;
   files.programmes_as_utf8 = programmes.as_utf8;

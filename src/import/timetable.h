@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "import/guide.h"
+#include "platform/file_swap.h"
 
 // Which programmes go into the timetable.
 struct import_selection {
@@ -74,6 +75,7 @@ struct timetable {
   std::vector<timetable_line> lines;        // by channel, start, end, title
   std::size_t kept = 0;      // programmes of the selection that became part of a line
   std::size_t unusable = 0;  // selected, but with no end after their start
+  std::size_t unnumbered = 0;  // channels left without a number: the lines kept use all 32767
   std::vector<std::string> unmatched_channels;  // --channel texts that named no channel
 };
 
@@ -114,13 +116,15 @@ struct kept_list {
   std::size_t other_sources = 0;  // of the lines kept, those with another source's mark
   std::string byte_order_mark;  // a UTF-8 file's, kept at its start
   // The end marker's line and all after it, byte for byte; without a marker,
-  // what followed the data (a Ctrl-Z and after).
+  // what followed the data (a Ctrl-Z and after): `end` in memory, then `rest`
+  // in the file, which may be far larger than kiro ever reads.
   std::string end;
+  file_rest rest;
   bool has_marker = false;
   bool end_is_own = false;      // `end` holds more than the marker's line
   std::string line_end;         // the file's first ("\r\n" or "\n"), "" when it has none
   bool utf8 = false;            // kiro read the file as UTF-8
-  bool beyond_ascii = false;    // what is kept holds a byte beyond ASCII
+  bool beyond_ascii = false;    // a line kept holds a byte beyond ASCII
 
   // Whether the user has anything in the file, whose line ends then stay.
   bool keeps_anything() const { return !before.empty() || !after.empty() || end_is_own; }
@@ -140,6 +144,12 @@ struct expected_pair {
 
 struct timetable_files {
   std::string channels, programmes;  // the bytes of kiro.chn and kiro.prg
+  file_rest channels_rest, programmes_rest;  // what follows those bytes, from the files there
+  // Not written when `misread_file` is set ("kiro.chn" or "kiro.prg"): the
+  // user's lines there are Shift_JIS, and with `misread_line` of the import's
+  // (UTF-8) kiro would read the file as UTF-8; rewriting it as UTF-8 would
+  // change the user's bytes.
+  std::string misread_file, misread_line;
   std::size_t replaced = 0;          // characters that became 〓
   // Shift_JIS asked for, but written as UTF-8, as kiro would misread it.
   bool channels_as_utf8 = false, programmes_as_utf8 = false;

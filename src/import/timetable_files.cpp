@@ -47,9 +47,11 @@ replacement replace_timetable(const std::string& folder, const timetable_files& 
     result.outcome = replacement::status::cannot_write;
     return result;
   };
-  const std::string channels = pair.write(channel_file_name, files.channels, result.error);
+  const std::string channels =
+      pair.write(channel_file_name, files.channels, result.error, std::nullopt, files.channels_rest);
   if (channels.empty()) return cannot_write();
-  const std::string programmes = pair.write(programme_file_name, files.programmes, result.error);
+  const std::string programmes =
+      pair.write(programme_file_name, files.programmes, result.error, std::nullopt, files.programmes_rest);
   if (programmes.empty()) return cannot_write();
 
   // The bytes on disk, as kiro will read them.

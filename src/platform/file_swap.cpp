@@ -1,6 +1,7 @@
 // Platform layer - reading files whole and putting files in place, once for every system, over file_calls.h.
 #include "platform/file_swap.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -52,14 +53,16 @@ std::string six_characters() {
   return text;
 }
 
-// The bytes of the open file, a regular file of at most `limit` bytes; closes it.
-regular_bytes read_open_file(fc::handle file, const fc::node& found, std::size_t limit) {
+// The bytes of the open file at `path`, a regular file of at most `limit`
+// bytes before `end` finds its end; closes it.
+regular_bytes read_open_file(fc::handle file, const fc::node& found, const std::string& path,
+                             std::size_t limit, const bytes_end& end = {}) {
   regular_bytes result;
   if (found.is == fc::node::kind::folder) {
     result.error = {io_fault::is_a_folder, {}};
   } else if (found.is != fc::node::kind::regular) {
     result.error = {io_fault::not_regular, {}};
-  } else if (found.size > limit) {
+  } else if (found.size > limit && !end) {
     result.error = {io_fault::too_large, {}};
   } else {
     char piece[64 * 1024];
@@ -72,11 +75,36 @@ regular_bytes read_open_file(fc::handle file, const fc::node& found, std::size_t
         break;
       }
       result.bytes.append(piece, got);
+      if (end && end(result.bytes) != std::string_view::npos) {
+        result.rest = {path, result.bytes.size(), found.size};
+        break;
+      }
     }
   }
   fc::close(file);
   if (result.error) result.bytes.clear();
   return result;
+}
+
+// Copies `rest` onto the end of `into`, a piece at a time; what lies before
+// its offset is read past.
+io_error copy_rest(fc::handle into, const file_rest& rest) {
+  fc::handle file = fc::no_handle;
+  fc::node found;
+  if (io_error error = fc::open_to_read(rest.path, true, file, found)) return error;
+  char piece[64 * 1024];
+  io_error error;
+  for (std::uint64_t at = 0;;) {
+    std::size_t got = 0;
+    error = fc::read_some(file, piece, sizeof piece, got);
+    if (error || got == 0) break;
+    const std::uint64_t skip = rest.offset > at ? std::min<std::uint64_t>(rest.offset - at, got) : 0;
+    at += got;
+    error = fc::write_all(into, std::string_view(piece + skip, got - static_cast<std::size_t>(skip)));
+    if (error) break;
+  }
+  fc::close(file);
+  return error;
 }
 
 constexpr const char* journal_name = ".kiro.swap";
@@ -109,7 +137,7 @@ file_kind regular_file_at(const std::string& path) {
   return kind;
 }
 
-regular_bytes read_regular_file(const std::string& path, std::size_t limit) {
+regular_bytes read_regular_file(const std::string& path, std::size_t limit, const bytes_end& end) {
   fc::handle file = fc::no_handle;
   fc::node found;
   regular_bytes result;
@@ -120,7 +148,7 @@ regular_bytes read_regular_file(const std::string& path, std::size_t limit) {
       if (const io_error why = regular_file_at(path).error) result.error = why;
     return result;
   }
-  return read_open_file(file, found, limit);
+  return read_open_file(file, found, path, limit, end);
 }
 
 struct folder_lock::state {
@@ -244,13 +272,14 @@ struct new_pair::state {
   }
 
   std::string write(const std::string& name, std::string_view bytes, std::optional<unsigned> mode,
-                    io_error& error) {
+                    const file_rest& then, io_error& error) {
     fc::handle file = fc::no_handle;
     const std::string path = make_temporary(name, error, [&](const std::string& at, bool& clash) {
       return fc::create_new(at, mode, file, clash);
     });
     if (path.empty()) return {};
     error = fc::write_all(file, bytes);
+    if (!error && !then.empty()) error = copy_rest(file, then);
     if (error) {
       fc::close(file);
     } else {
@@ -266,12 +295,16 @@ struct new_pair::state {
     fc::node found;
     error = fc::open_to_read(folder + name, false, file, found);
     if (error) return {};
-    const regular_bytes read = read_open_file(file, found, limit);
-    if (read.error) {
-      error = read.error;
+    fc::close(file);
+    if (found.is != fc::node::kind::regular) {
+      error = {found.is == fc::node::kind::folder ? io_fault::is_a_folder : io_fault::not_regular, {}};
       return {};
     }
-    return write(name, read.bytes, found.mode, error);
+    if (found.size > limit) {
+      error = {io_fault::too_large, {}};
+      return {};
+    }
+    return write(name, {}, found.mode, {folder + name, 0, found.size}, error);
   }
 
   std::string keep(const std::string& name, std::size_t copy_limit, io_error& error) {
@@ -305,8 +338,8 @@ new_pair::~new_pair() {
 }
 
 std::string new_pair::write(const std::string& name, std::string_view bytes, io_error& error,
-                            std::optional<unsigned> mode) {
-  return state_->write(name, bytes, mode, error);
+                            std::optional<unsigned> mode, const file_rest& then) {
+  return state_->write(name, bytes, mode, then, error);
 }
 
 std::string new_pair::keep(const std::string& name, std::size_t copy_limit, io_error& error) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,14 +47,30 @@ struct file_kind {
 };
 file_kind regular_file_at(const std::string& path);
 
+// The part of a file from `offset` to its end, `size`, as it was when read:
+// new_pair::write copies it without holding it in memory.
+struct file_rest {
+  std::string path;
+  std::uint64_t offset = 0, size = 0;
+  bool empty() const { return offset >= size; }
+};
+
+// Says, after each piece read, where the data that matters ends: given all the
+// bytes so far, the length to keep, or npos to read on.
+using bytes_end = std::function<std::size_t(std::string_view bytes_so_far)>;
+
 // The bytes of the regular file at `path` (through a link), opened so that a
 // FIFO or a device is refused rather than read; at most `limit` bytes, more is
-// too_large. A file that is not there is `missing`.
+// too_large. A file that is not there is `missing`. With `end`, reading stops
+// at the piece where `end` finds the data's end, which must come within
+// `limit` bytes: `bytes` holds what was read (the data and a little more),
+// `rest` what was not.
 struct regular_bytes {
   std::string bytes;
+  file_rest rest;
   io_error error;
 };
-regular_bytes read_regular_file(const std::string& path, std::size_t limit);
+regular_bytes read_regular_file(const std::string& path, std::size_t limit, const bytes_end& end = {});
 
 // Holds a folder for one import at a time; released when it goes. Other
 // programs that lock the folder the same way (flock(1) on POSIX) take turns
@@ -97,11 +114,12 @@ class new_pair {
   new_pair(const new_pair&) = delete;
   new_pair& operator=(const new_pair&) = delete;
 
-  // Writes `bytes` to a new temporary file for `name` (kiro.chn, say), synced
-  // to disk, with the permission bits `mode`, or as readable as any file the
-  // user makes. Returns its path, or "" with `error` set.
+  // Writes `bytes`, then the file part `then` (a piece at a time, as it is
+  // now), to a new temporary file for `name` (kiro.chn, say), synced to disk,
+  // with the permission bits `mode`, or as readable as any file the user
+  // makes. Returns its path, or "" with `error` set.
   std::string write(const std::string& name, std::string_view bytes, io_error& error,
-                    std::optional<unsigned> mode = std::nullopt);
+                    std::optional<unsigned> mode = std::nullopt, const file_rest& then = {});
 
   // A second name for the file `name` as it is now (a link to it when it is a
   // link, never the file it points to), for commit() to give it later.
