@@ -31,8 +31,21 @@ endfunction()
 kiro_wine_tool(wine-run "${KIRO_WINE}")        # runs a program of this build
 kiro_wine_tool(wine-server "${KIRO_WINESERVER}")  # wine-server -w waits for it to end
 set(KIRO_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+# The unit tests run through wine-test: wine-run with wine's own error messages
+# on, and the status said when it is not 0. CTest shows only a failed test's
+# output, so a test that wine could not start, or that ended before GoogleTest
+# said anything, says why in the log.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-test @ONLY CONTENT [[#!/bin/sh
+export WINEPREFIX='@KIRO_WINE_PREFIX@' WINEDEBUG=fixme-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+'@KIRO_WINE@' "$@"
+status=$?
+[ "$status" = 0 ] || echo "wine-test: $1 ended with status $status under wine ($WINEPREFIX)" >&2
+exit "$status"
+]])
+file(CHMOD ${CMAKE_BINARY_DIR}/wine-test PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KIRO_WINE_RUN})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-test)
 endif()
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 if(NOT KIRO_WINE)

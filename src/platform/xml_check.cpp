@@ -64,24 +64,49 @@ void utf8_append(std::string& text, char32_t c) {
 
 }  // namespace
 
-std::size_t xml_check::scan(std::string_view piece, xml_problem& problem) {
-  if (set_ == charset::unknown) {
-    const auto byte = [&](std::size_t i) {
-      return i < piece.size() ? static_cast<unsigned char>(piece[i]) : 0x100u;
-    };
-    if ((byte(0) == 0xfe && byte(1) == 0xff) || (byte(0) == 0xff && byte(1) == 0xfe) ||
-        (byte(0) == 0 && byte(1) == '<') || (byte(0) == '<' && byte(1) == 0)) {
-      set_ = charset::none;  // UTF-16
-    } else {
-      std::string_view text = piece;
-      if (byte(0) == 0xef && byte(1) == 0xbb && byte(2) == 0xbf) text.remove_prefix(3);
-      const std::string name = declared_encoding(text.substr(0, 1024));
-      set_ = name.empty() || name == "UTF-8"  ? charset::utf8
-             : name == "ISO-8859-1"           ? charset::latin1
-             : name == "US-ASCII"             ? charset::ascii
-                                              : charset::none;  // the parser's to refuse
-    }
+// The charset from the document's first bytes, once there are enough of them
+// (or `all` of them) to tell.
+bool xml_check::decide(std::string_view start, bool all) {
+  const auto byte = [&](std::size_t i) {
+    return i < start.size() ? static_cast<unsigned char>(start[i]) : 0x100u;
+  };
+  if (start.size() < 2 && !all) return false;
+  if ((byte(0) == 0xfe && byte(1) == 0xff) || (byte(0) == 0xff && byte(1) == 0xfe) ||
+      (byte(0) == 0 && byte(1) == '<') || (byte(0) == '<' && byte(1) == 0)) {
+    set_ = charset::none;  // UTF-16
+    return true;
   }
+  std::string_view text = start;
+  const std::string_view bom = "\xef\xbb\xbf", open = "<?xml";
+  if (!all && text.size() < bom.size() && bom.substr(0, text.size()) == text) return false;
+  if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
+  if (!all && text.size() < open.size() && open.substr(0, text.size()) == text) return false;
+  if (!all && text.substr(0, open.size()) == open && text.find("?>") == std::string_view::npos &&
+      text.size() < 1024)
+    return false;
+  const std::string name = declared_encoding(text.substr(0, 1024));
+  set_ = name.empty() || name == "UTF-8" ? charset::utf8
+         : name == "ISO-8859-1"          ? charset::latin1
+         : name == "US-ASCII"            ? charset::ascii
+                                         : charset::none;  // the parser's to refuse
+  return true;
+}
+
+std::size_t xml_check::scan(std::string_view piece, xml_problem& problem) {
+  if (set_ != charset::unknown) return scan_bytes(piece, problem);
+  // The first bytes wait until they tell the charset; a fault in those of an
+  // earlier piece stops the document at the start of this one.
+  const std::size_t earlier = head_.size();
+  head_.append(piece);
+  if (!decide(head_, false)) return std::string_view::npos;
+  const std::string head = std::move(head_);
+  head_.clear();
+  const std::size_t at = scan_bytes(head, problem);
+  if (at == std::string_view::npos) return at;
+  return at < earlier ? 0 : at - earlier;
+}
+
+std::size_t xml_check::scan_bytes(std::string_view piece, xml_problem& problem) {
   if (set_ == charset::none) return std::string_view::npos;
   for (std::size_t i = 0; i < piece.size(); ++i) {
     const auto byte = static_cast<unsigned char>(piece[i]);
@@ -110,6 +135,12 @@ std::size_t xml_check::scan(std::string_view piece, xml_problem& problem) {
 }
 
 bool xml_check::finish(xml_problem& problem) {
+  if (set_ == charset::unknown) {
+    decide(head_, true);
+    const std::string head = std::move(head_);
+    head_.clear();
+    if (scan_bytes(head, problem) != std::string_view::npos) return false;
+  }
   if (!cut_.empty()) {
     problem = {{at_.line, at_.column + 1}, xml_fault::partial_char, {}};
     return false;

@@ -42,6 +42,8 @@ class xml_check {
   };
   enum class charset { unknown, utf8, latin1, ascii, none };
 
+  bool decide(std::string_view start, bool all);
+  std::size_t scan_bytes(std::string_view piece, xml_problem& problem);
   bool character(char32_t c, xml_problem& problem);
   bool reference_end(xml_problem& problem);
   void declared_entities();
