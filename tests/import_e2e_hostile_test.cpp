@@ -416,6 +416,38 @@ TEST(ImportHostile, ImportsKilledAtRandomMomentsLeaveOnePair) {
   }
 }
 
+// A swap whose last rename fails and whose undoing then fails too (the disk
+// giving out): the message names the file that still holds the older ~ file,
+// and that file holds it.
+TEST(ImportHostile, AFailedUndoNamesTheFileThatHoldsTheOlderBackup) {
+  import_setup setup;
+  setup.kiro.put("guide.xml", guide_of(friday_evening("news")));
+  setup.kiro.put_example();
+  setup.kiro.put("kiro.prg~", "older kiro.prg\r\n;END\r\n");
+  setup.kiro.put("kiro.chn~", "older kiro.chn\r\n;END\r\n");
+  launch how = setup.how({"--from", "2026-12-14", "guide.xml"});
+  // The renames: kiro.chn~, kiro.prg~, kiro.chn, kiro.prg (the fourth fails), then
+  // back kiro.chn, kiro.prg~ (the sixth fails), kiro.chn~.
+  how.env = {"LC_ALL=C.UTF-8", "TZ=Asia/Tokyo", "PATH=/usr/bin:/bin", "KIRO_FAIL_RENAMES=4,6",
+             "LD_PRELOAD=" KIRO_FAKETIME_LIB ":" KIRO_FAILING_RENAME_SHIM, "FAKETIME=2026-12-16 12:00:00"};
+  for (const std::string& option : sanitizer_env()) how.env.push_back(option);
+  how.env_alone = true;
+  const outcome result = run_program(how);
+  EXPECT_EQ(result.status, 1);
+  std::string left;
+  for (const auto& name : setup.files())
+    if (name.starts_with(".kiro.prg~.")) left = name;
+  ASSERT_NE(left, "") << result.err;
+  EXPECT_EQ(read_bytes(setup.path(left)), "older kiro.prg\r\n;END\r\n");
+  EXPECT_NE(result.err.find("元にも戻せませんでした"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(setup.kiro.folder() + "/" + left +
+                            " に、元の kiro.prg~（ひとつ前の組の控え）が残っています。"
+                            "次の kiro-import の前に、この名前を kiro.prg~ に戻してください。\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(read_bytes(setup.path("kiro.chn~")), "older kiro.chn\r\n;END\r\n");
+}
+
 TEST(ImportHostile, ASwapThatFailsIsUndone) {
   if (::geteuid() != 0) GTEST_SKIP() << "chattr +i needs root";
   import_setup setup;

@@ -523,6 +523,69 @@ TEST(ImportEndToEnd, QuietSaysOnlyProblemsAndAnEmptyInputIsNoGuide) {
   EXPECT_EQ(read_bytes(setup.kiro.folder() + "/kiro.prg"), before);
 }
 
+// A guide in an encoding the parser cannot read is refused with the command
+// that converts it, and that command, run as given, gives a guide it reads.
+TEST(ImportEndToEnd, AGuideInAJapaneseEncodingComesWithItsConversion) {
+  const std::string guide =
+      "<?xml version=\"1.0\" encoding=\"@\"?>\n<tv><channel id=\"c\"><display-name>総合</display-name></channel>\n"
+      "<programme start=\"20261218190000 +0900\" stop=\"20261218200000 +0900\" channel=\"c\">"
+      "<title>ニュース①</title></programme></tv>\n";
+  const struct {
+    const char* encoding;
+    const char* made;  // how the test makes the guide from its UTF-8
+    const char* name;
+    std::string advice;  // the line after the refusal
+    const char* converted = "";  // the file it writes
+  } cases[] = {
+      {"EUC-JP", "iconv -f UTF-8 -t EUC-JP-MS guide8.xml", "my guide.xml",
+       "  iconv -f EUC-JP-MS -t UTF-8 'my guide.xml' | sed '1s/EUC-JP/UTF-8/' > 'my guide-utf8.xml'\n",
+       "my guide-utf8.xml"},
+      {"Shift_JIS", "iconv -f UTF-8 -t CP932 guide8.xml | gzip", "bs.xml.gz",
+       "  gzip -dc bs.xml.gz | iconv -f CP932 -t UTF-8 | sed '1s/Shift_JIS/UTF-8/' > bs-utf8.xml\n",
+       "bs-utf8.xml"},
+      {"EUC-JP", "iconv -f UTF-8 -t EUC-JP-MS guide8.xml", "-",
+       "  | iconv -f EUC-JP-MS -t UTF-8 | sed '1s/EUC-JP/UTF-8/' |\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    import_setup setup;
+    const std::string folder = setup.kiro.folder();
+    std::string text = guide;
+    text.replace(text.find('@'), 1, c.encoding);
+    setup.kiro.put("guide8.xml", text);
+    const std::string file = std::string(c.name) == "-" ? "guide.xml" : c.name;
+    ASSERT_EQ(run_program({"/bin/sh", {"-c", std::string(c.made) + " > '" + file + "'"}, folder}).status, 0);
+    const std::string feed = std::string(c.name) == "-" ? "\"$1\" --from 2026-12-14 - \"$2\" < guide.xml"
+                                                        : "\"$1\" --from 2026-12-14 \"$3\" \"$2\"";
+    const auto importer = [&](const std::string& script) {
+      // The shell passes on the last of two settings of a name, not the first.
+      launch how{"/bin/sh", {"-c", "export TZ=Asia/Tokyo; " + script, "sh", setup.importer, folder, c.name},
+                 folder};
+      how.now = "2026-12-16 12:00:00";
+      return run_program(how);
+    };
+    const outcome refused = importer(feed);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.starts_with(std::string(c.name) + ":1:")) << refused.err;
+    EXPECT_NE(refused.err.find(sjis("（読めない文字コード " + std::string(c.encoding) + " です）。何も書いていません。\n"
+                                    "UTF-8 に変えれば読めます（XML 宣言の " + c.encoding + " も UTF-8 に変えます）")),
+              std::string::npos) << refused.err;
+    ASSERT_TRUE(refused.err.ends_with(":\n" + c.advice)) << refused.err;
+    EXPECT_FALSE(fs::exists(folder + "/kiro.prg"));
+
+    // The advice as it stands: a command, or the steps a pipe takes.
+    const std::string advice = c.advice.substr(2, c.advice.size() - 3);
+    const outcome converted = importer(
+        std::string(c.name) == "-" ? "cat guide.xml " + advice + " \"$1\" --from 2026-12-14 - \"$2\""
+                                   : advice + " && \"$1\" --from 2026-12-14 \"" + c.converted + "\" \"$2\"");
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    launch list{setup.kiro.program, {}, folder};
+    list.env = {"TZ=Asia/Tokyo"};
+    const outcome listed = run_program(list);
+    EXPECT_NE(listed.out.find(sjis("ニュース①")), std::string::npos) << listed.out;
+  }
+}
+
 TEST(ImportEndToEnd, StatusTwoForAWrongCommandLine) {
   import_setup setup;
   const outcome result = setup.import({"--days", "x", "guide.xml"}, {"LC_ALL=C.UTF-8"});

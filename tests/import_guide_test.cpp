@@ -238,4 +238,23 @@ TEST(GuideReader, ReadsTheEncodingsTheParserKnows) {
   }
 }
 
+// Only a name a command line can hold as it is comes back, for the iconv line.
+TEST(GuideReader, TheDeclaredEncodingIsNamedWhenItIsSafeToRepeat) {
+  const struct {
+    const char* opening;
+    const char* name;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<tv>", "EUC-JP"},
+      {"<?xml version='1.0' encoding = 'Shift_JIS' ?><tv>", "Shift_JIS"},
+      {"<?xml version=\"1.0\"?><tv encoding=\"EUC-JP\">", ""},
+      {"<tv><?xml encoding=\"EUC-JP\"?>", ""},
+      {"<?xml version=\"1.0\" encoding=\"$(rm -rf ~)\"?>", ""},
+      {"<?xml version=\"1.0\" encoding=\"EUC-JP", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opening);
+    EXPECT_EQ(declared_encoding(c.opening), c.name);
+  }
+}
+
 }  // namespace

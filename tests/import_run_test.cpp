@@ -243,7 +243,11 @@ TEST(ImportRun, AGuideItCannotUseChangesNothing) {
        "guide.xml: 番組がひとつもありません。何も書いていません。\n"},
       {"not a guide", "<html/>", {}, "guide.xml:1:1: XMLTV の番組表ではありません"},
       {"nothing selected", week, {"--title", "存在しない"},
-       "guide.xml: 選んだ日と条件に合う番組がありません。何も書いていません。\n"},
+       "guide.xml: 選んだ日と条件に合う番組がありません（選んだ日: 2026-12-16 から 2026-12-22 の 7 日、"
+       "番組表の番組: 2026-12-14 から 2026-12-21）。何も書いていません。\n"},
+      {"days the guide has not", week, {"--from", "2027-01-04", "--days", "3"},
+       "guide.xml: 選んだ日と条件に合う番組がありません（選んだ日: 2027-01-04 から 2027-01-06 の 3 日、"
+       "番組表の番組: 2026-12-14 から 2026-12-21）。何も書いていません。\n"},
       // The line of the user's in kiro.prg counts too.
       {"too many lines", many, {"--from", "2026-12-14"},
        "まとめても 32769 行になり、kiro の読める 32767 行をこえます。"},

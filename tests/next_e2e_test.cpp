@@ -377,6 +377,19 @@ TEST(NextEndToEnd, OutputLostOrATimetableMissingIsStatusTwo) {
   const outcome full = run_program(how);
   EXPECT_EQ(full.status, 2);
   EXPECT_EQ(full.err, sjis("kiro-next: 標準出力に書きこめません\n"));
+  // A reader that closes the pipe at once: the same status and message, not SIGPIPE's 141.
+  const worst_case_files files = make_worst_case();
+  both.put("kiro.chn", files.channels);
+  both.put("kiro.prg", files.programmes);
+  launch closed{"bash",
+                {"-c", "'" + both.next + "' --json --at 2026-12-18T03:00:00 | exec 0<&-; "
+                       "echo \"${PIPESTATUS[0]}\""},
+                both.dir.path()};
+  closed.env = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TZ=UTC"};
+  closed.env_alone = true;
+  const outcome pipe = run_program(closed);
+  EXPECT_EQ(pipe.out, "2\n");
+  EXPECT_EQ(pipe.err, sjis("kiro-next: 標準出力に書きこめません\n"));
   fs::remove(both.folder() + "/kiro.prg");
   const outcome missing = both.run_next({}, "2026-12-18 19:30:00", {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(missing.status, 2);

@@ -178,8 +178,7 @@ int check_folder(const std::string& folder, output_sink& out) {
 namespace {
 
 std::string usage_fault_line(usage_fault fault, std::string_view argument) {
-  return sjis_of(usage_error_text(fault == usage_fault::extra_operand)) + ": " +
-         quoted(shown_path(argument)) + '\n';
+  return usage_line(usage_error_text(fault == usage_fault::extra_operand), argument);
 }
 
 const companion_texts& check_texts() {

@@ -144,6 +144,10 @@ int companion_run::report_failure() const {
   return texts_.failure_status;
 }
 
+std::string usage_line(std::string_view what, std::string_view argument) {
+  return utf8_to_cp932(what) + ": " + quoted(shown_path(argument)) + '\n';
+}
+
 std::string file_argument(const char* argument) {
   std::string path = folder_argument(argument);
   const std::string_view given = argument;

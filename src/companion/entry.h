@@ -177,6 +177,11 @@ int run_companion(int argc, const char* const* argv, output_sink& out, output_si
   }
 }
 
+// A usage fault's line as the companions word it, Shift_JIS: `what` (UTF-8),
+// ": " and the argument in 「」 as the terminal should show it (quoted), and a
+// newline.
+std::string usage_line(std::string_view what, std::string_view argument);
+
 // A file named on the command line (-o FILE) in the system's path form:
 // folder_argument's conversion, without the separator it adds for a folder.
 std::string file_argument(const char* argument);

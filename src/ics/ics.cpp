@@ -31,8 +31,8 @@ std::optional<int> parse_minutes(std::string_view text) {
 
 std::string usage_fault_line(usage_fault fault, std::string_view argument) {
   if (fault == usage_fault::value_missing) return sjis_of(value_missing_text(argument));
-  return sjis_of(fault == usage_fault::unknown_option ? unknown_option_text() : extra_folder_text()) +
-         ": " + quoted(shown_path(argument)) + '\n';
+  return usage_line(
+      fault == usage_fault::unknown_option ? unknown_option_text() : extra_folder_text(), argument);
 }
 
 const companion_texts& ics_texts() {
@@ -60,7 +60,7 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     std::optional<int> alarm;
     std::optional<std::int64_t> from_day;
     const auto bad_value = [&run](std::string_view what, std::string_view value) {
-      run.usage_error(sjis_of(what) + ": " + quoted(shown_path(value)) + '\n');
+      run.usage_error(usage_line(what, value));
     };
     const std::vector<const char*> dir = run.arguments(
         {{"--alarm", true}, {"--from", true}, {"-o", true}}, 1,

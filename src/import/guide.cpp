@@ -1,6 +1,7 @@
 // kiro-import - the XMLTV reader, over the platform's streaming XML parser.
 #include "import/guide.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "import/markup_cut.h"
@@ -151,6 +152,7 @@ struct guide_reader::state final : xml_handler {
   std::string scratch;
   bool text_is_japanese_title = false;
 
+  std::string opening;        // the first bytes, where the XML declaration is
   std::size_t kept_text = 0;  // bytes of the ids, names and titles kept
   markup_cut cut;             // what the parser takes of each piece
   std::string cut_piece;
@@ -256,6 +258,8 @@ struct guide_reader::state final : xml_handler {
       ++result.bad_times;
       return;
     }
+    if (!result.first_start || *begins < *result.first_start) result.first_start = begins;
+    if (!result.last_start || *begins > *result.last_start) result.last_start = begins;
     guide_programme programme;
     programme.channel = channel_index(channel_id);
     programme.title = has_japanese_title ? japanese_title : first_title;
@@ -278,6 +282,9 @@ guide_reader::~guide_reader() = default;
 std::optional<guide_problem> guide_reader::feed(std::string_view piece, bool last) {
   std::string& cut = state_->cut_piece;
   cut.clear();
+  // An XML declaration is short; what it names is wanted only if the parser cannot read it.
+  std::string& opening = state_->opening;
+  opening.append(piece.substr(0, std::min(piece.size(), std::size_t{256} - opening.size())));
   if (const auto too_long = state_->cut.pass(piece, cut))
     return guide_problem{too_long->line, too_long->column,
                          import_text::fill(import_text::guide_too_large, {import_text::markup_too_long}),
@@ -291,7 +298,39 @@ std::optional<guide_problem> guide_reader::feed(std::string_view piece, bool las
   found.what = words.empty() ? std::string(xml_parser_name) +
                                    std::string(import_text::xml_reason_of_parser) + problem.words
                              : std::string(words);
+  if (problem.fault == xml_fault::unknown_encoding) {
+    found.encoding = declared_encoding(opening);
+    if (!found.encoding.empty())
+      found.what = import_text::fill(import_text::xml_unknown_encoding_named, {found.encoding});
+  }
   return found;
+}
+
+std::string declared_encoding(std::string_view opening) {
+  if (!opening.starts_with("<?xml")) return {};
+  opening = opening.substr(0, opening.find("?>"));
+  const std::size_t at = opening.find("encoding");
+  if (at == std::string_view::npos) return {};
+  std::string_view rest = opening.substr(at + 8);
+  const auto skip_space = [&] {
+    while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t' || rest[0] == '\r' || rest[0] == '\n'))
+      rest.remove_prefix(1);
+  };
+  skip_space();
+  if (rest.empty() || rest[0] != '=') return {};
+  rest.remove_prefix(1);
+  skip_space();
+  if (rest.empty() || (rest[0] != '"' && rest[0] != '\'')) return {};
+  const char quote = rest[0];
+  rest.remove_prefix(1);
+  const std::size_t end = rest.find(quote);
+  if (end == std::string_view::npos || end == 0 || end > 40) return {};
+  const std::string_view name = rest.substr(0, end);
+  for (const char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_' || c == '.' || c == ':'))
+      return {};
+  return std::string(name);
 }
 
 guide guide_reader::take() { return std::move(state_->result); }

@@ -62,6 +62,8 @@ struct guide {
   std::vector<guide_programme> programmes;  // those the filter kept, in guide order
   std::size_t programmes_read = 0;          // every programme element
   std::size_t bad_times = 0;                // programmes read past: no start time it can use
+  // The earliest and latest start of every programme read, kept or not.
+  std::optional<std::time_t> first_start, last_start;
 };
 
 // The moment an XMLTV time stands for: "YYYYMMDDhhmm", optionally followed by
@@ -77,7 +79,15 @@ struct guide_problem {
   bool not_xmltv = false;              // well formed, but its root is not <tv>
   bool no_memory = false;              // the parser ran out of memory: no fault of the guide
   bool too_large = false;              // more than the reader keeps: `what` says of what
+  // The encoding the XML declaration names, when the parser cannot read it
+  // and the name is one a command line can hold (letters, digits, - _ . :).
+  std::string encoding = {};
 };
+
+// The encoding that the XML declaration at the start of `opening` names, or
+// "" when it names none a command line can hold as it is:
+//   <?xml version="1.0" encoding="EUC-JP"?>   gives EUC-JP
+std::string declared_encoding(std::string_view opening);
 
 // Streams a guide. Called for each programme once it is complete, `keep`
 // says whether to hold on to it (every one is kept without it).

@@ -55,6 +55,7 @@ guide_input_result read_guide(const std::string& path, guide_reader& reader) {
       result.reason = zlib_reason(code, words);
       break;
     }
+    if (first) result.gzip = ::gzdirect(file) == 0;
     const bool last = got == 0;
     if (last && first) {
       result.outcome = guide_input_result::status::empty;

@@ -11,6 +11,7 @@ struct guide_input_result {
   enum class status { ok, open_failed, read_failed, not_well_formed, empty } outcome = status::ok;
   std::string reason;     // why it did not open or read to its end, in Japanese
   guide_problem problem;  // where the XML went wrong
+  bool gzip = false;      // the guide came gzip-compressed
 };
 
 // Feeds the guide at `path` ("-" for standard input) to `reader` piece by

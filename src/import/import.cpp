@@ -2,6 +2,7 @@
 #include "import/import.h"
 
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "platform/argument_text.h"
 #include "platform/encoding.h"
 #include "platform/import_files.h"
+#include "platform/local_time.h"
 #include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "schedule/channels.h"
@@ -157,6 +159,14 @@ options read_options(companion_run& run, std::time_t now) {
   return given;
 }
 
+// A day since 1970-01-01 as YYYY-MM-DD, as --from takes it.
+std::string date_text(long day) {
+  const civil_date date = civil_from_days(day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
 // Writes "WHERE: WHAT" and its ending, and gives the status of a refusal.
 int refuse(output_sink& err, std::string_view where, std::string_view what,
            std::string_view ending) {
@@ -167,6 +177,45 @@ int refuse(output_sink& err, std::string_view where, std::string_view what,
 
 std::string guide_label(const std::string& guide) {
   return guide == "-" ? "-" : path_to_utf8(guide);
+}
+
+// A word as a POSIX shell reads it: as it is when it holds nothing the shell
+// reads otherwise, else in single quotes.
+std::string shell_word(std::string_view text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_./+,:@") == std::string_view::npos;
+  if (plain) return std::string(text);
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// How to turn a guide in `encoding`, which the parser cannot read, into UTF-8
+// that it can: iconv for the bytes, sed for the declaration's name.
+std::string conversion_advice(const std::string& path, bool gzip, const std::string& encoding) {
+  namespace t = import_text;
+  std::string upper;
+  for (const char c : encoding) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  // Japanese guides are written with Windows' forms of these, which hold more
+  // (①, ～ as kiro's Shift_JIS has them).
+  const bool shift_jis = upper == "SHIFT_JIS" || upper == "SHIFT-JIS" || upper == "SJIS" ||
+                         upper == "X-SJIS" || upper == "MS_KANJI" || upper == "WINDOWS-31J" ||
+                         upper == "CP932";
+  const bool euc_jp = upper == "EUC-JP" || upper == "EUC_JP" || upper == "EUCJP" || upper == "X-EUC-JP";
+  const std::string from = shift_jis ? "CP932" : euc_jp ? "EUC-JP-MS" : encoding;
+  const std::string iconv = "iconv -f " + from + " -t UTF-8";
+  const std::string sed = "sed '1s/" + encoding + "/UTF-8/'";
+  if (path == "-")
+    return t::fill(t::convert_piped,
+                   {encoding, std::string(gzip ? "| gzip -dc " : "") + "| " + iconv + " | " + sed + " |"});
+  const std::string guide = path_to_utf8(path);
+  std::string stem = guide;
+  if (stem.ends_with(".gz")) stem.resize(stem.size() - 3);
+  if (stem.ends_with(".xml")) stem.resize(stem.size() - 4);
+  const std::string bytes = gzip ? "gzip -dc " + shell_word(guide) + " | " + iconv
+                                 : iconv + " " + shell_word(guide);
+  return t::fill(t::convert_guide,
+                 {encoding, bytes + " | " + sed + " > " + shell_word(stem + "-utf8.xml")});
 }
 
 // The guide at `path`: its programmes near the selected days, or nothing
@@ -198,7 +247,9 @@ std::optional<guide> read_selected(const std::string& path, const options& given
         refuse(err, label + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column),
                problem.not_xmltv || problem.too_large ? problem.what
                                                       : t::fill(t::not_well_formed, {problem.what}),
-               t::nothing_written);
+               problem.encoding.empty() ? std::string(t::nothing_written)
+                                        : std::string(t::nothing_written) +
+                                              conversion_advice(path, input.gzip, problem.encoding));
       return std::nullopt;
   }
   guide read = reader.take();
@@ -283,9 +334,18 @@ std::optional<plan> plan_import(const options& given, const guide& read, output_
            t::nothing_changed);
     return std::nullopt;
   }
+  if (table.kept == 0 && table.unusable != 0) {
+    refuse(err, guides_label(given), t::no_usable_ends, t::nothing_written);
+    return std::nullopt;
+  }
   if (table.kept == 0) {
-    refuse(err, guides_label(given), table.unusable != 0 ? t::no_usable_ends : t::none_selected,
-           t::nothing_written);
+    const import_selection& selection = given.selection;
+    const std::string none = t::fill(
+        t::none_selected,
+        {date_text(selection.first_day), date_text(selection.first_day + selection.days - 1),
+         std::to_string(selection.days), date_text(local_day(*read.first_start)),
+         date_text(local_day(*read.last_start))});
+    refuse(err, guides_label(given), none, t::nothing_written);
     return std::nullopt;
   }
   planned.left_out = fit_to_kept(table, existing);

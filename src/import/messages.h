@@ -42,6 +42,9 @@ inline constexpr std::string_view help =
     "  --help           この説明を書いて終わります\n"
     "  --version        版を書いて終わります\n"
     "\n"
+    "手で書いた行と ;END の後ろは、バイト単位でそのまま残します（そうできないときは\n"
+    "わけを書いて、何も変えません）。\n"
+    "\n"
     "終了状態: 0 書けた、1 番組表や今の時間割が読めないか、書きこめない\n"
     "（何も変えません）、2 使い方の誤り。\n";
 
@@ -80,7 +83,8 @@ inline constexpr std::string_view no_guide_came_in =
     "番組表が届きませんでした（標準入力が空です。番組表を送るサーバーが止まっていませんか）";
 inline constexpr std::string_view guide_file_empty = "番組表のファイルが空です";
 inline constexpr std::string_view no_programmes = "番組がひとつもありません";
-inline constexpr std::string_view none_selected = "選んだ日と条件に合う番組がありません";
+inline constexpr std::string_view none_selected =
+    "選んだ日と条件に合う番組がありません（選んだ日: {} から {} の {} 日、番組表の番組: {} から {}）";
 inline constexpr std::string_view too_many_lines =
     "まとめても {} 行になり、kiro の読める 32767 行をこえます。--channel や --title でしぼってください";
 inline constexpr std::string_view no_free_number =
@@ -137,6 +141,14 @@ inline constexpr std::string_view xml_undefined_entity = "定義されていな�
 inline constexpr std::string_view xml_recursive_entity = "実体参照が自分を参照しています";
 inline constexpr std::string_view xml_bad_char_ref = "文字参照が使えない文字を指しています";
 inline constexpr std::string_view xml_unknown_encoding = "読めない文字コードです";
+inline constexpr std::string_view xml_unknown_encoding_named = "読めない文字コード {} です";
+// After a refusal for an encoding that iconv can convert: the command that
+// does it, the declaration's name changed too, for a file and for a pipe.
+inline constexpr std::string_view convert_guide =
+    "UTF-8 に変えれば読めます（XML 宣言の {} も UTF-8 に変えます）:\n  {}\n";
+inline constexpr std::string_view convert_piped =
+    "UTF-8 に変えれば読めます（XML 宣言の {} も UTF-8 に変えます）。kiro-import の前に、"
+    "パイプで次をはさんでください:\n  {}\n";
 inline constexpr std::string_view xml_incorrect_encoding = "宣言した文字コードと中身が合いません";
 inline constexpr std::string_view xml_unclosed_cdata = "CDATA セクションが閉じないまま終わっています";
 inline constexpr std::string_view xml_bad_declaration = "XML 宣言が正しくありません";

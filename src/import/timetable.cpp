@@ -217,6 +217,10 @@ void add_guide(guide& into, guide more) {
     programme.channel = index[programme.channel];
     into.programmes.push_back(std::move(programme));
   }
+  if (more.first_start && (!into.first_start || *more.first_start < *into.first_start))
+    into.first_start = more.first_start;
+  if (more.last_start && (!into.last_start || *more.last_start > *into.last_start))
+    into.last_start = more.last_start;
   into.programmes_read += more.programmes_read;
   into.bad_times += more.bad_times;
 }

@@ -82,9 +82,9 @@ std::optional<int> minutes_of(std::string_view text) {
 std::string usage_fault_line(usage_fault fault, std::string_view argument) {
   if (fault == usage_fault::value_missing)
     return sjis_of(argument == "--at" ? time_missing_text() : minutes_missing_text());
-  return sjis_of(usage_error_text(fault == usage_fault::unknown_option ? next_fault::unknown_option
-                                                                       : next_fault::extra_folder)) +
-         ": " + ::quoted(shown_path(argument)) + '\n';
+  return usage_line(usage_error_text(fault == usage_fault::unknown_option ? next_fault::unknown_option
+                                                                          : next_fault::extra_folder),
+                    argument);
 }
 
 const companion_texts& next_texts() {
@@ -348,13 +348,11 @@ int run_next(int argc, const char* const* argv, const instant_clock& clock, outp
           } else if (name == "--at") {
             at = at_time(value, clock);
             if (!at)
-              run.usage_error(sjis_of(usage_error_text(next_fault::bad_time)) + ": " +
-                              ::quoted(shown_path(value)) + '\n');
+              run.usage_error(usage_line(usage_error_text(next_fault::bad_time), value));
           } else {
             within = minutes_of(value);
             if (!within)
-              run.usage_error(sjis_of(usage_error_text(next_fault::bad_minutes)) + ": " +
-                              ::quoted(shown_path(value)) + '\n');
+              run.usage_error(usage_line(usage_error_text(next_fault::bad_minutes), value));
           }
         });
     // Read as kiro reads them, stopping where kiro stops.

@@ -25,8 +25,8 @@ std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
 
 std::string usage_fault_line(usage_fault fault, std::string_view argument) {
   if (fault == usage_fault::value_missing) return sjis_of(value_missing_text(argument));
-  return sjis_of(fault == usage_fault::unknown_option ? unknown_option_text() : extra_folder_text()) +
-         ": " + quoted(shown_path(argument)) + '\n';
+  return usage_line(
+      fault == usage_fault::unknown_option ? unknown_option_text() : extra_folder_text(), argument);
 }
 
 const companion_texts& week_texts() {
@@ -58,7 +58,7 @@ int run_week(int argc, const char* const* argv, const local_clock& clock, output
           if (name == "--from") {
             from_day = parse_from_date(value);
             if (!from_day)
-              run.usage_error(sjis_of(from_date_text()) + ": " + quoted(shown_path(value)) + '\n');
+              run.usage_error(usage_line(from_date_text(), value));
           } else {
             file = file_argument(value);
           }
