@@ -293,6 +293,14 @@ TEST(Next, ModesAndTheirExitStatus) {
       {{"--within=5", "--", dir}, friday_at(18, 55, 0), 0, "19:00:00 ニュース(総合) あと 00:05:00\n"},
       {{dir, "--within", "5"}, friday_at(19, 30, 0), 1, ""},
       {{"--within", "1440", dir}, friday_at(19, 30, 0), 0, "01:00:00 映画(教育) あと 05:30:00\n"},
+      // Leading zeros or not, one number.
+      {{"--within", "00005", dir}, friday_at(18, 55, 0), 0, "19:00:00 ニュース(総合) あと 00:05:00\n"},
+      // --at answers for another moment, whatever the clock says.
+      {{"--at", "2026-12-18T18:55:00", "--within", "5", dir}, friday_at(12, 0, 0), 0,
+       "19:00:00 ニュース(総合) あと 00:05:00\n"},
+      {{"--at=18:55", "--within=5", dir}, friday_at(12, 0, 0), 0,
+       "19:00:00 ニュース(総合) あと 00:05:00\n"},
+      {{"--at", "2026-12-19T00:55:00", dir}, friday_at(12, 0, 0), 0, "次 映画(教育) あと 00:05:00\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.out);
@@ -403,6 +411,11 @@ TEST(Next, WrongCommandLinesExitTwo) {
       {{"--within=", "."}, "kiro-next: 分は 1 から 1440 までの数で書きます: 「」\n"},
       {{"--within", "99999999999"}, "kiro-next: 分は 1 から 1440 までの数で書きます: 「99999999999」\n"},
       {{"--within"}, "kiro-next: --within のあとに分を書きます\n"},
+      {{"--within", "000000"}, "kiro-next: 分は 1 から 1440 までの数で書きます: 「000000」\n"},
+      {{"--at"}, "kiro-next: --at のあとに時刻を書きます\n"},
+      {{"--at", "24:00"}, "kiro-next: 時刻は YYYY-MM-DDTHH:MM:SS か HH:MM の形で書きます: 「24:00」\n"},
+      {{"--at", "2026-02-29T12:00:00"},
+       "kiro-next: 時刻は YYYY-MM-DDTHH:MM:SS か HH:MM の形で書きます: 「2026-02-29T12:00:00」\n"},
       {{"--", "--json", "b"}, "kiro-next: フォルダは 1 つだけ書きます: 「b」\n"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
+  keep_running_on_closed_pipe();
   program_arguments arguments(argc, argv);
   console_stream out(console_channel::out);
   console_stream err(console_channel::err);

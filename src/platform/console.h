@@ -122,6 +122,11 @@ class output_sink {
 // destination.
 std::string as_sent(output_sink& sink, std::string_view text);
 
+// A reader that closes its end of a pipe (head, a status bar restarting) makes
+// a write fail instead of ending the process, so that the program says so and
+// exits with its own status.
+void keep_running_on_closed_pipe();
+
 enum class console_channel { out, err };
 
 // Standard output or standard error, buffered. Nothing reaches the system

@@ -1,6 +1,7 @@
 // Platform layer - standard output and standard error on POSIX systems.
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -223,3 +224,5 @@ bool console_stream::flush() {
   state_->drain();
   return !state_->failed;
 }
+
+void keep_running_on_closed_pipe() { ::signal(SIGPIPE, SIG_IGN); }

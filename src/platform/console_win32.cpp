@@ -123,3 +123,6 @@ terminal_charset* console_stream::charset() { return nullptr; }
 void console_stream::write_converted(std::string_view bytes) {
   if (state_) state_->add(bytes);
 }
+
+// Windows has no SIGPIPE: a write to a closed pipe fails already.
+void keep_running_on_closed_pipe() {}
