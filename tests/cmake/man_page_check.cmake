@@ -26,6 +26,20 @@ execute_process(COMMAND ${GROFF} -k -man -Tutf8 -ww ${PAGE}
 if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
   message(FATAL_ERROR "groff -k -man -Tutf8 -ww ${PAGE} (status ${status}):\n${warnings}")
 endif()
+# At the widths man gives a narrow and a usual terminal, no word is broken with a
+# hyphen (‐, U+2010, which groff adds only when it hyphenates): a path, an option or a
+# name copied from the page must come out whole.
+foreach(width 60 80)
+  execute_process(COMMAND ${GROFF} -k -man -Tutf8 -ww -rLL=${width}n -P -bcu ${PAGE}
+    RESULT_VARIABLE status OUTPUT_VARIABLE narrow ERROR_VARIABLE warnings)
+  if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff -rLL=${width}n ${PAGE} (status ${status}):\n${warnings}")
+  endif()
+  string(REGEX MATCH "[^\n]*‐\n" broken "${narrow}")
+  if(broken)
+    message(FATAL_ERROR "${PAGE} at ${width} columns breaks a word: ${broken}\n${narrow}")
+  endif()
+endforeach()
 # Once more without bold and underline, which come out as overstrikes, to read the text.
 execute_process(COMMAND ${GROFF} -k -man -Tutf8 -P -bcu ${PAGE} OUTPUT_VARIABLE page)
 if(DEFINED ENGLISH)
