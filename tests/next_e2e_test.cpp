@@ -334,7 +334,9 @@ TEST(NextEndToEnd, ATimeAroundAChangeOfTheClockIsOneInstantInEveryMode) {
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0]["start"], c.half_past_two);
     EXPECT_EQ(listed[1]["start"], c.three);
-    for (const nlohmann::json& p : nlohmann::json::parse(soon.out)["programmes"])
+    // Named: a range-for over a part of a temporary outlives the temporary.
+    const nlohmann::json soon_json = nlohmann::json::parse(soon.out);
+    for (const nlohmann::json& p : soon_json["programmes"])
       EXPECT_EQ(p["start"], p["title"] == "二時半" ? c.half_past_two : c.three);
     EXPECT_EQ(lines.out, c.within);
   }
