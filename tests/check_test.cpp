@@ -433,6 +433,12 @@ TEST(Check, AFileSavedAsUtf16IsNamedWithHowToSaveItAgain) {
     EXPECT_EQ(diagnostics(one), std::vector<std::string>{"kiro.prg: " + utf16});
     EXPECT_EQ(kiro_reading(sjis_file(good_channels), prg), "1 総合, 3 教育 | KIRO.DAT:1");
   }
+  // The same two bytes before a line kiro reads are a title, no UTF-16.
+  const std::string odd_title = "\xff\xfe" + sjis_file({" 1 ooooo-- 19:00:00-19:54:00", ";END"});
+  const report r = check_files(sjis_file(good_channels), odd_title);
+  EXPECT_EQ(diagnostics(r), std::vector<std::string>{});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(kiro_reading(sjis_file(good_channels), odd_title), "1 総合, 3 教育 | 1 1f 19:00:00-19:54:00");
 }
 
 // Lines with bytes no UTF-8 text can hold: a lead byte without its trail, and

@@ -133,16 +133,16 @@ void write_report(const std::string& file, const file_report& report, std::strin
     out.write(file + ": " + sjis_of(more_problems_line(errors_left, warnings_left)) + '\n');
 }
 
-// A list file as kiro-check reads it: as kiro does, but a file saved as
-// UTF-16 (Notepad's "Unicode", with its byte-order mark) is named as such
-// rather than every line of it reported.
-list_text checked_text(const std::string& path) {
-  list_text text = read_list_text(path, true);
-  if (text.text.starts_with("\xff\xfe") || text.text.starts_with("\xfe\xff")) {
-    text.text = {};
-    text.problems.items.push_back({problem_code::file_utf16, 0, 0, {}, 0, {}});
-  }
-  return text;
+// A file saved as UTF-16 (Notepad's "Unicode", its byte-order mark first)
+// that kiro fails on is named as such, rather than every line of it reported.
+template <class Loaded>
+void name_utf16(std::string_view text, Loaded& loaded) {
+  if (!loaded.problems.has_error() ||
+      !(text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff")))
+    return;
+  loaded.problems = {};
+  loaded.problems.items.push_back({problem_code::file_utf16, 0, 0, {}, 0, {}});
+  loaded.lines.clear();
 }
 
 }  // namespace
@@ -153,15 +153,17 @@ int check_folder(const std::string& folder, output_sink& out) {
   const std::string chn_name = shown_folder + channel_file_name,
                     prg_name = shown_folder + programme_file_name;
   // Read as kiro reads them: the same loaders, every error kept.
-  const list_text chn_text = checked_text(folder + channel_file_name);
-  const auto channels = parse_channels(chn_text, report_mode::all_errors);
+  const list_text chn_text = read_list_text(folder + channel_file_name, true);
+  auto channels = parse_channels(chn_text, report_mode::all_errors);
+  name_utf16(chn_text.text, channels);
   const file_report chn = report_of(list_kind::channels, chn_text.text, channels.lines,
                                     channels.problems, channel_warnings(chn_text.text, channels));
   write_report(chn_name, chn, chn_text.utf8, out);
 
   const bool channels_loaded = !channels.problems.has_error();
-  const list_text prg_text = checked_text(folder + programme_file_name);
-  const auto programmes = parse_programmes(prg_text, report_mode::all_errors);
+  const list_text prg_text = read_list_text(folder + programme_file_name, true);
+  auto programmes = parse_programmes(prg_text, report_mode::all_errors);
+  name_utf16(prg_text.text, programmes);
   const file_report prg = report_of(
       list_kind::programmes, prg_text.text, programmes.lines, programmes.problems,
       programme_warnings(prg_text.text, programmes, channels_loaded ? &channels.table : nullptr));
