@@ -107,15 +107,21 @@ TEST(CheckEndToEnd, ChecksTheFolderOfTheKiroOnPath) {
   const struct {
     const char* what;
     std::string path;
+    bool bare;  // started by its bare name, as a shell finds it on PATH
     std::string folder;
     int status;
   } cases[] = {
-      {"kiro on PATH", on_path.folder(), on_path.folder() + "/", 1},
-      {"no kiro on PATH: its own folder", "/nonexistent", own.folder() + "/", 0},
+      {"bare name: the kiro on PATH", on_path.folder() + ":" + own.folder(), true,
+       on_path.folder() + "/", 1},
+      {"bare name, no kiro on PATH: its own folder", own.folder(), true, own.folder() + "/", 0},
+      {"started by its path: beside it, as kiro", on_path.folder(), false, own.folder() + "/", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const outcome result = own.check({}, {"PATH=" + c.path});
+    launch how{own.checker, {}, own.dir.path()};
+    how.env = {"PATH=" + c.path};
+    if (c.bare) how.argv0 = "kiro-check";
+    const outcome result = run_program(how);
     EXPECT_TRUE(result.out.starts_with(sjis("確かめるフォルダ: ") + c.folder + "\n")) << result.out;
     EXPECT_EQ(result.status, c.status);
   }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,12 @@ outcome run_program(const launch& how) {
       ADD_FAILURE() << "libfaketime is missing: install the faketime package";
       return {};
     }
-    for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin"}) env.push_back(fixed);
+    // Only those not set already: a shell takes the last of two, not the first.
+    for (std::string fixed : {"LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin"}) {
+      const std::string name = fixed.substr(0, fixed.find('=') + 1);
+      if (std::none_of(env.begin(), env.end(), [&](const std::string& e) { return e.starts_with(name); }))
+        env.push_back(fixed);
+    }
     // libfaketime opens a file of its own before main, which would take the
     // place of a closed stream; with one closed, the clock runs free.
     if (how.out_to != launch::stream::closed && how.err_to != launch::stream::closed)

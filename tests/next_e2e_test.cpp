@@ -353,17 +353,23 @@ TEST(NextEndToEnd, ReadsTheTimetableOfTheKiroOnPath) {
     const char* what;
     std::vector<std::string> args;
     std::string path;
+    bool bare;  // started by its bare name, as a shell finds it on PATH
     const char* line;
   } cases[] = {
-      {"kiro on PATH", {}, on_path.folder() + ":/usr/bin:/bin", "次 パス(総合) あと 00:30:00\n"},
-      {"no kiro on PATH: its own folder", {}, "/usr/bin:/bin", "次 自分(総合) あと 00:30:00\n"},
-      {"a folder given", {own.folder()}, on_path.folder() + ":/usr/bin:/bin",
+      {"bare name: the kiro on PATH", {}, on_path.folder() + ":" + own.folder() + ":/usr/bin:/bin",
+       true, "次 パス(総合) あと 00:30:00\n"},
+      {"bare name, no kiro on PATH: its own folder", {}, own.folder() + ":/usr/bin:/bin", true,
        "次 自分(総合) あと 00:30:00\n"},
+      {"started by its path: beside it, as kiro", {}, on_path.folder() + ":/usr/bin:/bin", false,
+       "次 自分(総合) あと 00:30:00\n"},
+      {"a folder given", {on_path.folder()}, "/usr/bin:/bin", false, "次 パス(総合) あと 00:30:00\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const outcome result =
-        own.run_next(c.args, "2026-12-18 19:30:00", {"PATH=" + c.path, "LC_ALL=C.UTF-8"});
+    launch how{own.next, c.args, own.dir.path()};
+    how.env = {"PATH=" + c.path, "LC_ALL=C.UTF-8"};
+    if (c.bare) how.argv0 = "kiro-next";
+    const outcome result = run_program(how);
     EXPECT_EQ(result.out, c.line);
     EXPECT_EQ(result.status, 0) << result.err;
   }
@@ -403,24 +409,32 @@ std::vector<std::string> readme_lines(const std::string& marker, const std::stri
   const std::string readme = read_bytes(KIRO_SOURCE_DIR "/README.md");
   const std::size_t at = readme.find(marker);
   EXPECT_NE(at, std::string::npos) << "the README has no " << marker;
-  const std::size_t open = readme.find("```", at);
-  const std::size_t close = readme.find("\n```", open + 3);
+  // Its code blocks: up to the next paragraph in bold or the next heading.
+  const std::size_t end = std::min(readme.find("\n**", at + 1), readme.find("\n## ", at + 1));
   std::vector<std::string> found;
-  for (const std::string& line : lines_of(readme.substr(open, close - open)))
-    if (line.starts_with(prefix)) found.push_back(line);
+  for (std::size_t open = readme.find("```", at); open < end; open = readme.find("```", open)) {
+    const std::size_t close = readme.find("\n```", open + 3);
+    for (const std::string& line : lines_of(readme.substr(open, close - open)))
+      if (line.starts_with(prefix)) found.push_back(line);
+    open = close + 4;
+  }
   EXPECT_FALSE(found.empty()) << "no " << prefix << " line after " << marker;
   return found;
 }
 
-// A folder on PATH: kiro-next, and beside it a kiro-next that freezes the clock
-// of the real one, for a caller that does not run under libfaketime itself.
+// A folder for PATH whose kiro-next starts the real one with its clock frozen,
+// for a caller that does not run under libfaketime itself. The real one is
+// started by its bare name, as the caller started this one.
 struct frozen_next {
   temp_dir dir;
   explicit frozen_next(const std::string& now) {
+    fs::create_directories(dir.prefix() + "real");
+    fs::create_symlink(KIRO_NEXT_BINARY, dir.prefix() + "real/kiro-next");
     std::string settings;
     for (const std::string& option : sanitizer_env()) settings += "'" + option + "' ";
-    const std::string script = "#!/bin/sh\nexec env " + settings + "LD_PRELOAD='" KIRO_FAKETIME_LIB
-                               "' FAKETIME='" + now + "' TZ=UTC '" KIRO_NEXT_BINARY "' \"$@\"\n";
+    const std::string script = "#!/bin/sh\nPATH='" + dir.prefix() + "real':$PATH exec env " + settings +
+                               "LD_PRELOAD='" KIRO_FAKETIME_LIB "' FAKETIME='" + now +
+                               "' TZ=UTC kiro-next \"$@\"\n";
     dir.write("kiro-next", script);
     fs::permissions(dir.prefix() + "kiro-next", fs::perms::owner_all);
   }
@@ -431,8 +445,15 @@ TEST(NextEndToEnd, TheTmuxRecipeShowsTheLineInTheStatusBar) {
   // A kiro on PATH with its timetable, one title with tmux's own # in it.
   installed kiro;
   kiro.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  // Titles and names as long as kiro shows them: the longest line, 150 columns.
+  kiro.put("kiro.chn", sjis_file({"1 総合", "2 長い名前の局です", ";END"}));
   kiro.put("kiro.prg", sjis_file({"#家族募集#{host} 1 ooooooo 19:00:00-20:00:00",
                                   "夜 1 ooooooo 21:00:00-22:00:00", ";END"}));
+  installed longest;
+  longest.put("kiro.chn", sjis_file({"1 総合", "2 長い名前の局です", ";END"}));
+  longest.put("kiro.prg",
+              sjis_file({"一二三四五六七八九十一二三四五六七八九十 2 ooooooo 19:00:00-20:00:00",
+                         "十九八七六五四三二一十九八七六五四三二一 2 ooooooo 21:00:00-22:00:00", ";END"}));
   const frozen_next next("2026-12-18 19:30:00");
   temp_dir tmux_dir;
   std::string conf;
@@ -441,7 +462,7 @@ TEST(NextEndToEnd, TheTmuxRecipeShowsTheLineInTheStatusBar) {
 
   // A tmux whose status line holds the recipe, shown on a terminal of another
   // tmux whose screen the test can read.
-  const std::vector<std::string> env = {
+  std::vector<std::string> env = {
       "PATH=" + next.dir.path() + ":" + kiro.folder() + ":/usr/bin:/bin", "HOME=" + tmux_dir.path(),
       "TMUX_TMPDIR=" + tmux_dir.path(), "LC_ALL=C.UTF-8", "TERM=xterm-256color"};
   const auto tmux = [&](std::vector<std::string> args) {
@@ -452,26 +473,42 @@ TEST(NextEndToEnd, TheTmuxRecipeShowsTheLineInTheStatusBar) {
   };
   const std::string inner = "kiro-next-inner-" + std::to_string(::getpid());
   const std::string outer = "kiro-next-outer-" + std::to_string(::getpid());
-  EXPECT_EQ(tmux({"-L", inner, "-f", tmux_dir.prefix() + "tmux.conf", "new-session", "-d", "-s",
-                  "in", "-x", "150", "-y", "5", "sleep 600"})
-                .status,
-            0);
-  EXPECT_EQ(tmux({"-L", outer, "-f", "/dev/null", "new-session", "-d", "-s", "out", "-x", "150",
-                  "-y", "6", "env -u TMUX /usr/bin/tmux -L " + inner + " attach -t in"})
-                .status,
-            0);
-  const std::string expected = "放送中 #家族募集#{host}(総合) 残り 00:30:00 ／ 次 夜(総合) あと 01:30:00";
-  std::string status_line;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::vector<std::string> screen = lines_of(tmux({"-L", outer, "capture-pane", "-p", "-t", "out"}).out);
-    status_line = screen.empty() ? "" : screen.back();
-    if (status_line.find(expected) != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const struct {
+    const char* what;
+    std::string folder;
+    const char* expected;
+  } cases[] = {
+      {"tmux's own # in a title", kiro.folder(),
+       "放送中 #家族募集#{host}(総合) 残り 00:30:00 ／ 次 夜(総合) あと 01:30:00"},
+      {"the longest line, whole",  longest.folder(),
+       "放送中 一二三四五六七八九十一二三四五六七八九十(長い名前の局) 残り 00:30:00 ／ "
+       "次 十九八七六五四三二一十九八七六五四三二一(長い名前の局) あと 01:30:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    env[0] = "PATH=" + next.dir.path() + ":" + c.folder + ":/usr/bin:/bin";
+    // Room for the status line's left part beside the 150 columns of the right.
+    EXPECT_EQ(tmux({"-L", inner, "-f", tmux_dir.prefix() + "tmux.conf", "new-session", "-d", "-s",
+                    "in", "-x", "200", "-y", "5", "sleep 600"})
+                  .status,
+              0);
+    EXPECT_EQ(tmux({"-L", outer, "-f", "/dev/null", "new-session", "-d", "-s", "out", "-x", "200",
+                    "-y", "6", "env -u TMUX /usr/bin/tmux -L " + inner + " attach -t in"})
+                  .status,
+              0);
+    std::string status_line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::vector<std::string> screen =
+          lines_of(tmux({"-L", outer, "capture-pane", "-p", "-t", "out"}).out);
+      status_line = screen.empty() ? "" : screen.back();
+      if (status_line.find(c.expected) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    tmux({"-L", outer, "kill-server"});
+    tmux({"-L", inner, "kill-server"});
+    EXPECT_NE(status_line.find(c.expected), std::string::npos) << status_line;
   }
-  tmux({"-L", outer, "kill-server"});
-  tmux({"-L", inner, "kill-server"});
-  EXPECT_NE(status_line.find(expected), std::string::npos) << status_line;
 }
 
 TEST(NextEndToEnd, TheWaybarRecipeGivesWaybarItsThreeStrings) {
@@ -480,14 +517,23 @@ TEST(NextEndToEnd, TheWaybarRecipeGivesWaybarItsThreeStrings) {
   ASSERT_EQ(exec.size(), 1u);
   ASSERT_EQ(type.size(), 1u);
   EXPECT_EQ(type[0], "    \"return-type\": \"json\",");
-  // "exec": "COMMAND", as waybar runs it: through sh -c.
+  // "exec": "COMMAND", as waybar runs it: through sh -c, here with a user
+  // service's PATH, where a kiro of the system's own may lie.
   const std::string command = exec[0].substr(13, exec[0].rfind('"') - 13);
-  installed kiro;
-  kiro.put_example();
-  const frozen_next next("2026-12-18 19:30:00");
-  launch how{"/bin/sh", {"-c", command}, kiro.folder()};
-  how.env = {"PATH=" + next.dir.path() + ":" + kiro.folder() + ":/usr/bin:/bin", "LC_ALL=C.UTF-8"};
-  how.env_alone = true;
+  temp_dir home;
+  fs::create_directories(home.prefix() + ".local/bin");
+  home.write(".local/bin/kiro.chn", read_bytes(KIRO_SOURCE_DIR "/tests/data/channels.chn"));
+  home.write(".local/bin/kiro.prg", read_bytes(KIRO_SOURCE_DIR "/tests/data/programmes.prg"));
+  // The links of the README's install, to programs in another folder with a
+  // timetable of their own.
+  installed system_kiro("usr-bin");
+  system_kiro.put("kiro.chn", sjis_file({"1 総合", ";END"}));
+  system_kiro.put("kiro.prg", sjis_file({"別の 1 ooooooo 19:00:00-23:00:00", ";END"}));
+  fs::copy_file(KIRO_NEXT_BINARY, system_kiro.folder() + "/kiro-next");
+  fs::create_symlink(system_kiro.folder() + "/kiro", home.prefix() + ".local/bin/kiro");
+  fs::create_symlink(system_kiro.folder() + "/kiro-next", home.prefix() + ".local/bin/kiro-next");
+  launch how{"/bin/sh", {"-c", command}, home.path()};
+  how.env = {"HOME=" + home.path(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
   const outcome result = run_program(how);
   ASSERT_EQ(result.status, 0) << result.err;
   const nlohmann::json report = nlohmann::json::parse(result.out);
@@ -496,22 +542,51 @@ TEST(NextEndToEnd, TheWaybarRecipeGivesWaybarItsThreeStrings) {
   EXPECT_TRUE(report["tooltip"].get<std::string>().starts_with("現在：26/12/18(金) 19:30:00\n"));
 }
 
-// What systemd makes of an ExecStart= value: %h is the home folder, $$ a
-// dollar sign and %% a per cent sign.
-std::string as_systemd_runs(std::string value, const std::string& home) {
-  std::string command;
+// The words systemd makes of an ExecStart= value: %h the home folder and %%
+// a per cent sign first, then words split at blanks outside quotes, \\ a
+// backslash and $$ a dollar sign. What else systemd would change fails.
+std::vector<std::string> as_systemd_runs(const std::string& value, const std::string& home) {
+  std::string line;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value.compare(i, 2, "%h") == 0) {
-      command += home;
-      ++i;
-    } else if (value.compare(i, 2, "$$") == 0 || value.compare(i, 2, "%%") == 0) {
-      command += value[i];
-      ++i;
+    if (value[i] != '%') {
+      line += value[i];
+      continue;
+    }
+    const char specifier = i + 1 < value.size() ? value[++i] : '\0';
+    if (specifier == 'h') line += home;
+    else if (specifier == '%') line += '%';
+    else ADD_FAILURE() << "a specifier %" << specifier << " in " << value;
+  }
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  char quote = '\0';
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote == '\0' && c == ' ') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+      continue;
+    }
+    in_word = true;
+    if (c == quote) {
+      quote = '\0';
+    } else if (quote == '\0' && (c == '\'' || c == '"')) {
+      quote = c;
+    } else if (c == '\\') {
+      if (i + 1 < line.size() && line[i + 1] == '\\') word += line[++i];
+      else ADD_FAILURE() << "an escape systemd reads otherwise at " << line.substr(i);
+    } else if (c == '$') {
+      if (i + 1 < line.size() && line[i + 1] == '$') word += line[++i];
+      else ADD_FAILURE() << "a variable systemd would expand at " << line.substr(i);
     } else {
-      command += value[i];
+      word += c;
     }
   }
-  return command;
+  EXPECT_EQ(quote, '\0') << "a quote left open in " << value;
+  if (in_word) words.push_back(word);
+  return words;
 }
 
 TEST(NextEndToEnd, TheTimerRecipeNotifiesEachStartWithinFiveMinutes) {
@@ -520,9 +595,7 @@ TEST(NextEndToEnd, TheTimerRecipeNotifiesEachStartWithinFiveMinutes) {
   // The service counts kiro-next's 1 (nothing starts) as success.
   EXPECT_EQ(readme_lines("A reminder from a systemd user timer", "SuccessExitStatus="),
             std::vector<std::string>{"SuccessExitStatus=1"});
-  // ExecStart=/bin/sh -c '...': the shell's script between the quotes.
   const std::string value = exec[0].substr(std::string("ExecStart=").size());
-  ASSERT_TRUE(value.starts_with("/bin/sh -c '") && value.ends_with("'")) << value;
 
   const struct {
     const char* what;
@@ -538,33 +611,39 @@ TEST(NextEndToEnd, TheTimerRecipeNotifiesEachStartWithinFiveMinutes) {
       {"the one five minutes on, once", "2026-12-18 19:00:00",
        {"ニュース 1 ooooooo 19:00:00-19:54:00", "次 1 ooooooo 19:05:00-20:00:00"}, 0,
        "19:05:00 次(総合) あと 00:05:00"},
+      {"markup in a title, escaped", "2026-12-18 18:58:00",
+       {"R&B<新>だ 1 ooooooo 19:00:00-19:54:00", "&amp; 3 ooooooo 19:01:00-19:54:00"}, 0,
+       "19:00:00 R&amp;B&lt;新&gt;だ(総合) あと 00:02:00\n19:01:00 &amp;amp;(教育) あと 00:03:00"},
       {"nothing starts", "2026-12-18 19:30:00", {"ニュース 1 ooooooo 19:00:00-19:54:00"}, 1, ""},
       {"a timetable kiro cannot read", "2026-12-18 19:30:00", {"ニュース 1 ooooooo 19:00-19:54"}, 2,
        ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    temp_dir home;
-    fs::create_directories(home.prefix() + ".local/bin");
-    home.write(".local/bin/kiro.chn", sjis_file({"1 総合", "3 教育", ";END"}));
+    // A home folder with a space, and in it the links of the README's install.
+    temp_dir top;
+    const std::string home = top.prefix() + "ユーザー の家";
+    fs::create_directories(home + "/.local/bin");
+    top.write("ユーザー の家/.local/bin/kiro.chn", sjis_file({"1 総合", "3 教育", ";END"}));
     std::string prg;
     for (const std::string& line : c.programmes) prg += sjis(line) + "\r\n";
-    home.write(".local/bin/kiro.prg", prg + ";END\r\n");
+    top.write("ユーザー の家/.local/bin/kiro.prg", prg + ";END\r\n");
+    installed system_kiro("usr-bin");
+    fs::copy_file(KIRO_NEXT_BINARY, system_kiro.folder() + "/kiro-next");
+    fs::create_symlink(system_kiro.folder() + "/kiro-next", home + "/.local/bin/kiro-next");
     // notify-send as a script that keeps what it was given.
     temp_dir tools;
     tools.write("notify-send",
                 "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" +
                     tools.prefix() + "notified'\n");
     fs::permissions(tools.prefix() + "notify-send", fs::perms::owner_all);
-    const frozen_next next(c.now);
 
-    const std::string command = as_systemd_runs(value, home.path());
-    const std::string script = command.substr(12, command.size() - 13);
-    launch how{"/bin/sh", {"-c", script}, home.path()};
+    const std::vector<std::string> words = as_systemd_runs(value, home);
+    ASSERT_FALSE(words.empty());
+    launch how{words[0], {words.begin() + 1, words.end()}, home};
     // As the unit sets it, and a user manager's PATH, which lacks ~/.local/bin.
-    how.env = {"PATH=" + next.dir.path() + ":" + tools.path() + ":/usr/bin:/bin", "HOME=" + home.path(),
-               "LC_ALL=C.UTF-8"};
-    how.env_alone = true;
+    how.env = {"PATH=" + tools.path() + ":/usr/bin:/bin", "HOME=" + home, "LC_ALL=C.UTF-8"};
+    how.now = c.now;
     const outcome result = run_program(how);
     EXPECT_EQ(result.status, c.status) << result.err;
     const std::string notified = read_bytes(tools.prefix() + "notified");

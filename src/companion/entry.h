@@ -69,8 +69,8 @@ class prepared_message {
   std::size_t size_ = 0;
 };
 
-// Where a companion finds the timetable when no folder is given: the folder
-// of the kiro on PATH, or its own (timetable_directory).
+// Where a companion finds the timetable when no folder is given: beside the
+// path it was started by, else the kiro on PATH, else its own (timetable_directory).
 using companion_folder_finder = std::function<std::optional<std::string>()>;
 
 // One run of a companion, as run_companion hands it to the program's own work.

@@ -29,9 +29,10 @@ std::optional<std::string> data_directory(const char* argv0);
 // Nothing when PATH holds none.
 std::optional<std::string> path_entry_holding(std::string_view name);
 
-// The folder whose timetable the user's `kiro` reads when typed by its bare
-// name: that of the kiro found on PATH, or else the folder of the companion
-// program started as `argv0` (data_directory's rule).
+// The folder of the timetable a companion started as `argv0` reads. On Linux,
+// started by a path, that path's folder (a link's folder, not its target's),
+// as kiro reads; by a bare name, the folder of the kiro found on PATH, or else
+// data_directory's. On Windows the kiro on PATH first, then data_directory's.
 std::optional<std::string> timetable_directory(const char* argv0);
 
 // A folder named on the command line, as a prefix for the data-file names: the

@@ -95,6 +95,8 @@ std::optional<std::string> data_directory(const char* argv0) {
 }
 
 std::optional<std::string> timetable_directory(const char* argv0) {
+  // Started by a path (a link's, say), the folder of that path, as kiro reads.
+  if (argv0 != nullptr && !directory_part(argv0).empty()) return data_directory(argv0);
   if (auto entry = path_entry_holding("kiro")) return entry;
   return data_directory(argv0);
 }
