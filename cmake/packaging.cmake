@@ -151,6 +151,9 @@ foreach(page ${KIRO_MAN_PAGES_JA})
             -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmake/man_page_check.cmake)
 endforeach()
 
+# One word for each thing in every page, help, message and guide (DEVELOPERS.md).
+add_test(NAME vocabulary COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/vocabulary.sh ${CMAKE_CURRENT_SOURCE_DIR})
+
 # `cmake --install` lays out what it should, and the installed program runs.
 add_test(NAME install_layout
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}

@@ -549,8 +549,8 @@ TEST(Check, ArgumentsGiveTheirStatus) {
       {{folder}, 0, "確かめるフォルダ: " + folder, ""},
       {{"--", folder}, 0, "確かめるフォルダ: " + folder, ""},
       {{folder + "/missing"}, 1, "kiro.chn: エラー", ""},
-      {{"-x"}, 2, "", "kiro-check: 知らないオプションです: 「-x」\n使い方: kiro-check [オプション] [フォルダ]（詳しくは kiro-check --help）\n"},
-      {{folder, "--verbose"}, 2, "", "kiro-check: 知らないオプションです: 「--verbose」"},
+      {{"-x"}, 2, "", "kiro-check: 不明なオプションです: 「-x」\n使い方: kiro-check [オプション] [フォルダ]（詳しくは kiro-check --help）\n"},
+      {{folder, "--verbose"}, 2, "", "kiro-check: 不明なオプションです: 「--verbose」"},
       {{folder, folder}, 2, "", "kiro-check: フォルダは 1 つだけ書きます: 「" + folder + "」"},
   };
   for (const auto& c : cases) {

@@ -455,7 +455,7 @@ TEST(IcsArguments, EachGivesItsStatus) {
            "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check "
            "ですべての問題を確かめられます）\n"},
       {{folder + "/missing"}, 1, "", "*"},
-      {{"-x"}, 2, "", "kiro-ics: 知らないオプションです: 「-x」\n" + usage},
+      {{"-x"}, 2, "", "kiro-ics: 不明なオプションです: 「-x」\n" + usage},
       {{"--alarm", "x"}, 2, "", "kiro-ics: 分は 0 から 10080 までの数で書きます: 「x」\n" + usage},
       {{"--alarm=10081"},
        2,
@@ -473,7 +473,7 @@ TEST(IcsArguments, EachGivesItsStatus) {
            usage},
       {{"--alarm"}, 2, "", "kiro-ics: --alarm のあとに分を書きます\n" + usage},
       {{"-o"}, 2, "", "kiro-ics: -o のあとにファイル名を書きます\n" + usage},
-      {{"-o=x"}, 2, "", "kiro-ics: 知らないオプションです: 「-o=x」\n" + usage},
+      {{"-o=x"}, 2, "", "kiro-ics: 不明なオプションです: 「-o=x」\n" + usage},
       {{folder, folder},
        2,
        "",
@@ -565,7 +565,7 @@ TEST(IcsArguments, AZoneTheSystemLacksIsSaid) {
     string_sink out, err;
     EXPECT_EQ(run_ics(4, argv, out, err), 0);
     EXPECT_EQ(cp932_to_utf8(err.text),
-              c.said ? "kiro-ics: 警告: TZ の時間帯がこのシステムにないので、UTC の時刻で書き出します"
+              c.said ? "kiro-ics: 警告: TZ のタイムゾーンがこのシステムにないので、UTC の時刻で書き出します"
                        "（名前を確かめてください。例: Asia/Tokyo）: 「" + std::string(c.tz) + "」\n"
                      : "");
     EXPECT_NE(out.text.find("\r\nTZID:" + std::string(c.tzid) + "\r\n"), std::string::npos);

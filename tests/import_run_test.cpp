@@ -313,7 +313,7 @@ TEST(ImportRun, AWrongCommandLineIsStatusTwo) {
     const char* message;
   } cases[] = {
       {{}, "kiro-import: 番組表を指定してください。\n"},
-      {{"--nope", "g"}, "kiro-import: 知らないオプションです: 「--nope」\n"},
+      {{"--nope", "g"}, "kiro-import: 不明なオプションです: 「--nope」\n"},
       {{"g", "--channel"}, "kiro-import: 値がありません: 「--channel」\n"},
       {{"--from", "2026-02-30", "g"}, "--from の日付が正しくありません"},
       {{"--from", "26-12-14", "g"}, "--from の日付が正しくありません"},

@@ -401,8 +401,8 @@ TEST(Next, WrongCommandLinesExitTwo) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"--x"}, "kiro-next: 知らないオプションです: 「--x」\n"},
-      {{"-h"}, "kiro-next: 知らないオプションです: 「-h」\n"},
+      {{"--x"}, "kiro-next: 不明なオプションです: 「--x」\n"},
+      {{"-h"}, "kiro-next: 不明なオプションです: 「-h」\n"},
       {{"a", "b"}, "kiro-next: フォルダは 1 つだけ書きます: 「b」\n"},
       {{"--within", "x"}, "kiro-next: 分は 1 から 1440 までの数で書きます: 「x」\n"},
       {{"--within", "0"}, "kiro-next: 分は 1 から 1440 までの数で書きます: 「0」\n"},

@@ -250,7 +250,7 @@ TEST(WeekProgram, ArgumentsAndExitStatus) {
       {{"--from=2026-12-18", "--", folder}, 0, "<!DOCTYPE html>", ""},
       {{"--from", "2026-02-30", folder}, 2, "", sjis("日付は")},
       {{"--from"}, 2, "", sjis("--from のあとに日付を書きます")},
-      {{"-x", folder}, 2, "", sjis("知らないオプションです")},
+      {{"-x", folder}, 2, "", sjis("不明なオプションです")},
       {{folder, folder}, 2, "", sjis("フォルダは 1 つだけ")},
       {{folder + "/none"}, 1, "", "kiro.chn"},
   };

@@ -38,7 +38,7 @@ std::string_view help_text() {
          "見つかる kiro のフォルダ、なければ kiro-check のフォルダ）。\n"
          "\n"
          "  --help     この説明を書いて終わります\n"
-         "  --version  版を書いて終わります\n"
+         "  --version  バージョンを書いて終わります\n"
          "\n"
          "終了状態: 0 kiro が両方のファイルを読める（警告があっても）、1 読めない、\n"
          "2 使い方の誤り。\n";
@@ -48,7 +48,7 @@ std::string_view version_text() { return "kiro-check " KIRO_VERSION "\n"; }
 
 std::string_view usage_error_text(bool extra_argument) {
   return extra_argument ? "kiro-check: フォルダは 1 つだけ書きます"
-                        : "kiro-check: 知らないオプションです";
+                        : "kiro-check: 不明なオプションです";
 }
 
 std::string_view usage_text() { return "使い方: kiro-check [オプション] [フォルダ]（詳しくは kiro-check --help）\n"; }

@@ -8,18 +8,18 @@ std::string_view help_text() {
          "\n"
          "kiro の時間割の番組を、毎週くり返す予定として iCalendar（RFC 5545）の\n"
          "カレンダーに書き出します。スマートフォンやパソコンのカレンダーに取りこめば、\n"
-         "番組の前に知らせてくれます。時刻はこのコンピューターの時間帯（TZ）で書きます。\n"
+         "番組の前に知らせてくれます。時刻はこのコンピューターのタイムゾーン（TZ）で書きます。\n"
          "時間割を直したら、もう一度書き出して取りこめば、変わらない番組はそのままです。\n"
          "フォルダを書かないときは、コマンド kiro が読む時間割を使います（PATH で\n"
          "見つかる kiro のフォルダ、なければ kiro-ics のフォルダ）。\n"
          "\n"
          "  --alarm 分         番組が始まる何分前に知らせるか（0 から 10080）\n"
-         "  --from 年-月-日    この日から後の放送を書きます（既定: 今日）\n"
-         "  -o ファイル        標準出力でなく、このファイルに書きます（まるごと置きかえます。\n"
+         "  --from YYYY-MM-DD    この日から後の放送を書きます（既定: 今日）\n"
+         "  -o ファイル        標準出力でなく、このファイルに書きます（まるごと置き換えます。\n"
          "                     前に書き出したファイルなら、消した番組や変えた番組の古い予定を\n"
          "                     取り消しとして書きます）\n"
          "  --help             この説明を書いて終わります\n"
-         "  --version          版を書いて終わります\n"
+         "  --version          バージョンを書いて終わります\n"
          "\n"
          "終了状態: 0 書き出した、1 kiro が時間割を読めないか、ファイルに書けない、\n"
          "2 使い方の誤り。\n";
@@ -31,7 +31,7 @@ std::string_view usage_text() {
   return "使い方: kiro-ics [オプション] [フォルダ]（詳しくは kiro-ics --help）\n";
 }
 
-std::string_view unknown_option_text() { return "kiro-ics: 知らないオプションです"; }
+std::string_view unknown_option_text() { return "kiro-ics: 不明なオプションです"; }
 
 std::string_view extra_folder_text() { return "kiro-ics: フォルダは 1 つだけ書きます"; }
 
@@ -62,7 +62,7 @@ std::string_view output_failed_text() { return "kiro-ics: 標準出力に書き�
 std::string calendar_name_text() { return "kiro の時間割"; }
 
 std::string unknown_zone_text() {
-  return "kiro-ics: 警告: TZ の時間帯がこのシステムにないので、UTC の時刻で書き出します"
+  return "kiro-ics: 警告: TZ のタイムゾーンがこのシステムにないので、UTC の時刻で書き出します"
          "（名前を確かめてください。例: Asia/Tokyo）";
 }
 

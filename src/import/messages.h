@@ -24,14 +24,14 @@ inline constexpr std::string_view help =
     "まとめます）。最後の引数がフォルダなら、そこに書きます。書かないときは、\n"
     "コマンド kiro が読む時間割に書きます（PATH で見つかる kiro のフォルダ、\n"
     "なければ kiro-import のフォルダ）。\n"
-    "書く行には、時刻やチャンネル名の後に印 #kiro-import をつけます。次の取りこみ\n"
+    "書く行には、時刻やチャンネル名の後に印 #kiro-import を付けます。次の取りこみ\n"
     "では印のある行だけを書きかえ、印のない行（手で書いた行）はそのまま残します。\n"
     "\n"
     "  --channel ID     このチャンネルの番組だけにします（XMLTV の id か表示名。\n"
     "                   くり返せます）\n"
     "  --title 文字     番組名にこの文字を含む番組だけにします（全角と半角は同じと\n"
     "                   見ます。くり返せます）\n"
-    "  --from 年-月-日  この日からにします（既定: 今日）\n"
+    "  --from YYYY-MM-DD  この日からにします（既定: 今日）\n"
     "  --days 日数      何日分にするか（1 から 366。既定: 7）\n"
     "  --source 名前    書く行の印を「#kiro-import 名前」にし、その名前の行だけを\n"
     "                   書きかえます（地上波と BS のように、番組表ごとに名前を\n"
@@ -40,7 +40,7 @@ inline constexpr std::string_view help =
     "  --replace        印のない行も残さず、2 つのファイルを全部書きなおします\n"
     "  --quiet          まとめや注意を書かず、問題だけを書きます（cron 向け）\n"
     "  --help           この説明を書いて終わります\n"
-    "  --version        版を書いて終わります\n"
+    "  --version        バージョンを書いて終わります\n"
     "\n"
     "手で書いた行と ;END の後ろは、バイト単位でそのまま残します（そうできないときは\n"
     "わけを書いて、何も変えません）。\n"
@@ -52,9 +52,9 @@ inline constexpr std::string_view usage_hint =
     "使い方: kiro-import [オプション] 番組表... [フォルダ]（詳しくは kiro-import --help）\n";
 
 inline constexpr std::string_view prefix = "kiro-import: ";
-inline constexpr std::string_view unknown_option = "知らないオプションです: ";
+inline constexpr std::string_view unknown_option = "不明なオプションです: ";
 inline constexpr std::string_view needs_value = "値がありません: ";
-inline constexpr std::string_view bad_date = "--from の日付が正しくありません（年-月-日、たとえば 2026-12-14）: ";
+inline constexpr std::string_view bad_date = "--from の日付が正しくありません（YYYY-MM-DD、たとえば 2026-12-14）: ";
 inline constexpr std::string_view bad_days = "--days は 1 から 366 までの数です: ";
 inline constexpr std::string_view no_guide = "番組表を指定してください。\n";
 inline constexpr std::string_view bad_source =

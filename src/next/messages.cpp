@@ -15,17 +15,17 @@ std::string_view help_text() {
          "\n"
          "いま放送中の番組（残り時間）と次に始まる番組（始まるまでの時間）を、\n"
          "ステータスバーに出せる 1 行で書きます。番組は kiro と同じ時間割、同じ時刻、\n"
-         "同じ決まりで選ぶので、kiro の番組表と食い違いません。\n"
+         "同じ決まりで選ぶので、kiro の一覧と食い違いません。\n"
          "フォルダを書かないときは、コマンド kiro が読む時間割を使います（PATH で\n"
          "見つかる kiro のフォルダ、なければ kiro-next のフォルダ）。\n"
          "\n"
-         "  --within 分  これから 分 分以内に始まる番組を、1 行に 1 つずつ書きます\n"
+         "  --within N   これから N 分以内に始まる番組を、1 行に 1 つずつ書きます\n"
          "               （放送中の番組と、ちょうどいま始まる番組は入りません）\n"
-         "  --json       状態の行、番組表の全体、番組ごとの時刻を JSON で 1 行に書きます\n"
+         "  --json       状態の行、一覧の全体、番組ごとの時刻を JSON で 1 行に書きます\n"
          "  --at 時刻    いまではなくその時刻（YYYY-MM-DDTHH:MM:SS、または今日の HH:MM）\n"
          "               について答えます\n"
          "  --help       この説明を書いて終わります\n"
-         "  --version    版を書いて終わります\n"
+         "  --version    バージョンを書いて終わります\n"
          "\n"
          "終了状態: 0 書いた（--within では始まる番組があった）、1 --within で始まる\n"
          "番組がない、2 使い方の誤りか、kiro が読めない時間割、そのほかの失敗。\n";
@@ -36,7 +36,7 @@ std::string_view version_text() { return "kiro-next " KIRO_VERSION "\n"; }
 std::string_view usage_error_text(next_fault fault) {
   switch (fault) {
     case next_fault::unknown_option:
-      return "kiro-next: 知らないオプションです";
+      return "kiro-next: 不明なオプションです";
     case next_fault::extra_folder:
       return "kiro-next: フォルダは 1 つだけ書きます";
     case next_fault::bad_minutes:

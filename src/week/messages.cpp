@@ -14,10 +14,10 @@ std::string_view help_text() {
          "フォルダを書かないときは、コマンド kiro が読む時間割を使います（PATH で\n"
          "見つかる kiro のフォルダ、なければ kiro-week のフォルダ）。\n"
          "\n"
-         "  --from 年-月-日    この日から 7 日を書きます（既定: 今日）\n"
-         "  -o ファイル        標準出力でなく、このファイルに書きます（まるごと置きかえます）\n"
+         "  --from YYYY-MM-DD    この日から 7 日を書きます（既定: 今日）\n"
+         "  -o ファイル        標準出力でなく、このファイルに書きます（まるごと置き換えます）\n"
          "  --help             この説明を書いて終わります\n"
-         "  --version          版を書いて終わります\n"
+         "  --version          バージョンを書いて終わります\n"
          "\n"
          "終了状態: 0 書き出した、1 kiro が時間割を読めないか、ファイルに書けない、\n"
          "2 使い方の誤り。\n";
@@ -29,7 +29,7 @@ std::string_view usage_text() {
   return "使い方: kiro-week [オプション] [フォルダ]（詳しくは kiro-week --help）\n";
 }
 
-std::string_view unknown_option_text() { return "kiro-week: 知らないオプションです"; }
+std::string_view unknown_option_text() { return "kiro-week: 不明なオプションです"; }
 
 std::string_view extra_folder_text() { return "kiro-week: フォルダは 1 つだけ書きます"; }
 
