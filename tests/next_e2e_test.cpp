@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "listing/listing.h"
 #include "next/next.h"
 #include "platform/encoding.h"
+#include "platform/local_time.h"
 #include "worst_case.h"
 
 namespace fs = std::filesystem;
@@ -340,6 +342,78 @@ TEST(NextEndToEnd, ATimeAroundAChangeOfTheClockIsOneInstantInEveryMode) {
       EXPECT_EQ(p["start"], p["title"] == "二時半" ? c.half_past_two : c.three);
     EXPECT_EQ(lines.out, c.within);
   }
+}
+
+// The timer's run for a week of the sample: `--within 5` every five minutes on
+// the clock announces each airing once, at its real start, across the night
+// after midnight and either change of the clock. Run in this process, with the
+// zone set, since 2016 runs of the program would take far longer.
+TEST(NextEndToEnd, AWeekOfTheTimerAnnouncesEveryAiringOnce) {
+  const std::string prg = read_bytes(KIRO_SAMPLE_DIR "/kiro.prg");
+  struct line_of_sample {
+    std::string title, days;
+    int start;  // seconds from its day's midnight, 24:00:00 or later for the night
+  };
+  std::vector<line_of_sample> sample;
+  for (const std::string& line : lines_of(prg)) {
+    if (line.starts_with(";END")) break;
+    std::istringstream fields(line);
+    line_of_sample l;
+    std::string channel, times;
+    fields >> l.title >> channel >> l.days >> times;
+    l.start = std::stoi(times.substr(0, 2)) * 3600 + std::stoi(times.substr(3, 2)) * 60 +
+              std::stoi(times.substr(6, 2));
+    sample.push_back(l);
+  }
+  ASSERT_EQ(sample.size(), 28u);
+  const char* const old_tz = std::getenv("TZ");
+  const std::string kept_tz = old_tz != nullptr ? old_tz : "";
+  const struct {
+    const char* zone;
+    int year, month, day;  // a Monday: the week runs from its 00:00 to the next Monday's
+  } weeks[] = {{"Asia/Tokyo", 2026, 12, 14}, {"Europe/Berlin", 2026, 3, 23}, {"Europe/Berlin", 2026, 10, 19}};
+  for (const auto& w : weeks) {
+    SCOPED_TRACE(std::string(w.zone) + " " + std::to_string(w.month));
+    ::setenv("TZ", w.zone, 1);
+    ::tzset();
+    const std::int64_t monday = days_from_civil(w.year, w.month, w.day);
+    const std::int64_t from = local_instant(monday * 86400), to = local_instant((monday + 7) * 86400);
+    // Each airing by its real start, from the day it is written on (Monday is
+    // the first of the seven marks).
+    std::multimap<std::int64_t, std::string> due;
+    for (std::int64_t day = monday - 2; day < monday + 8; ++day) {
+      const int weekday = static_cast<int>(((day % 7) + 7 + 3) % 7);  // 1970-01-01 was a Thursday
+      for (const line_of_sample& l : sample) {
+        if (l.days[weekday] != 'o') continue;
+        const std::int64_t start = local_instant(day * 86400 + l.start);
+        if (start > from && start <= to) due.emplace(start, l.title);
+      }
+    }
+    std::size_t announced = 0;
+    for (std::int64_t now = from; now < to; now += 300) {
+      const char* argv[] = {"kiro-next", "--within", "5", KIRO_SAMPLE_DIR};
+      string_sink out, err;
+      const int status = run_next(4, argv, [now] { return now; }, out, err);
+      ASSERT_EQ(status, out.text.empty() ? 1 : 0) << err.text;
+      for (const std::string& line : lines_of(out.text)) {
+        // START TITLE(NAME) あと HH:MM:SS: the countdown is real seconds to the start.
+        const std::string title = line.substr(9, line.rfind('(') - 9);
+        const std::string left = line.substr(line.size() - 8);
+        const std::int64_t start = now + std::stoi(left.substr(0, 2)) * 3600 +
+                                   std::stoi(left.substr(3, 2)) * 60 + std::stoi(left.substr(6, 2));
+        auto [first, last] = due.equal_range(start);
+        while (first != last && !first->second.starts_with(title)) ++first;
+        EXPECT_NE(first, last) << "announced twice, or no airing: " << line << " at " << now;
+        if (first != last) due.erase(first);
+        ++announced;
+      }
+    }
+    EXPECT_TRUE(due.empty()) << due.size() << " never announced, first at " << due.begin()->first;
+    EXPECT_GT(announced, 120u);
+  }
+  if (old_tz != nullptr) ::setenv("TZ", kept_tz.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
 }
 
 TEST(NextEndToEnd, ReadsTheTimetableOfTheKiroOnPath) {
