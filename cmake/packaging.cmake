@@ -1,7 +1,8 @@
 # Install rules and packages, for every program in KIRO_PROGRAMS and every page in
 # KIRO_MAN_PAGES and KIRO_MAN_PAGES_JA (included last, once the lists are complete):
 #   cmake --build build --target package     Linux: kiro_<version>_amd64.deb
-#   cpack -G ZIP (in build-windows)           Windows: kiro-<version>-win64.zip
+#   cpack -G ZIP (in build-windows)           Windows: kiro-<version>-win64.zip,
+#                                             its files in kiro-<version>-win64/
 # No install ever writes a kiro.chn or kiro.prg where a program reads its own,
 # except the zip, whose folder starts out as the user's.
 include(GNUInstallDirs)
@@ -94,8 +95,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME kiro-${PROJECT_VERSION}-win64)
-  # Windows' "Extract all" makes the folder; inside it, the files themselves.
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # One folder inside, so that a zip unzipped where it was saved (Downloads,
+  # or any tool's "extract here") keeps its files together.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

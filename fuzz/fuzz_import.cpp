@@ -7,6 +7,7 @@
 #include "import/guide.h"
 #include "import/timetable.h"
 #include "platform/encoding.h"
+#include "platform/xml_check.h"
 #include "schedule/channels.h"
 #include "schedule/list_file.h"
 #include "schedule/programmes.h"
@@ -17,8 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 // The guide goes in two pieces, cut where its first byte says, as a stream may
-// cut it. A well-formed guide must give files that kiro's own loaders take
-// whole, with one line per weekly line and every line a real time span.
+// cut it. A well-formed guide must pass xml_check, and give files that kiro's
+// own loaders take whole, with one line per weekly line and every line a real
+// time span.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = size == 0 ? 0 : static_cast<std::uint8_t>(bytes[0]) % (size + 1);
@@ -29,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   guide_reader reader([&](const guide_programme& p) { return near_selected_days(p, selection); });
   if (reader.feed(bytes.substr(0, cut), false)) return 0;
   if (reader.feed(bytes.substr(cut), true)) return 0;
+  // What expat reads, the checks the Windows reader makes before XmlLite
+  // must pass too, in the same two pieces.
+  xml_check check;
+  xml_problem problem;
+  if (check.scan(bytes.substr(0, cut), problem) != std::string_view::npos ||
+      check.scan(bytes.substr(cut), problem) != std::string_view::npos || !check.finish(problem))
+    std::abort();
   const guide read = reader.take();
   const timetable table = build_timetable(read, selection, {{"\x91\x8d\x8d\x87", 3}});
   if (table.lines.size() > max_list_records || table.channels.size() > max_list_records) return 0;

@@ -62,9 +62,23 @@ as_user() {
   setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
     env -i HOME="$home" PATH="$home/.local/bin:/usr/bin:/bin" LC_ALL=C TZ=UTC "$@"
 }
-as_user sh -c 'mkdir -p ~/.local/bin && cp /usr/share/doc/kiro/examples/kiro.* ~/.local/bin/'
+# The README's commands as written: the per-user setup, the locale of a fresh
+# login, and the uninstall's lines a user runs (the purge below is root's).
+readme_block() {  # the first sh block after the line that holds $1
+  awk -v marker="$1" 'index($0, marker) { found = 1 }
+    found && /^```sh$/ { block = 1; next }
+    block && /^```$/ { exit }
+    block { print }' "$(dirname "$0")/../README.md"
+}
+setup=$(readme_block "Each user then keeps")
+set_locale=$(readme_block "Set a UTF-8 locale")
+uninstall=$(readme_block "## Uninstall" | grep -v '^sudo \|^su ')
+[ -n "$setup" ] && [ -n "$set_locale" ] && [ -n "$uninstall" ] ||
+  fail "the README lacks its setup, locale or uninstall commands"
+as_user sh -c "$setup" || fail "the README's setup failed: $setup"
 for program in "${programs[@]}"; do
-  as_user ln -s "/usr/bin/$program" "$home/.local/bin/$program"
+  [ "$(readlink "$home/.local/bin/$program")" = "/usr/bin/$program" ] ||
+    fail "the README's setup makes no link ~/.local/bin/$program"
 done
 sha256sum "$home/.local/bin/kiro.chn" "$home/.local/bin/kiro.prg" >"$work/user-files"
 
@@ -97,6 +111,20 @@ grep -q '^名前' "$work/man-ja" || fail "man -L ja kiro is not the Japanese pag
 as_user env LC_ALL=C.UTF-8 man -P cat kiro >"$work/man-en" 2>&1 || fail "man kiro"
 grep -q '^NAME' "$work/man-en" || fail "man kiro is not the English page: $(head -5 "$work/man-en")"
 
+# A fresh login has no locale: the listing is Shift_JIS, until the README's line
+# sets one for the next login.
+login() {
+  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
+    env -i HOME="$home" PATH="$home/.local/bin:/usr/bin:/bin" TZ=UTC "${clock[@]}" sh -lc "$1"
+}
+login "$home/.local/bin/kiro" >"$work/fresh" </dev/null || fail "kiro on a fresh login"
+! iconv -f UTF-8 -t UTF-8 "$work/fresh" >/dev/null 2>&1 ||
+  fail "a fresh login without a locale got UTF-8: the README's locale step is not needed"
+login "$set_locale" || fail "the README's locale line failed: $set_locale"
+login "$home/.local/bin/kiro" >"$work/login" </dev/null || fail "kiro after the README's locale line"
+grep -q '^現在：26/12/18(金) 19:30:00$' "$work/login" ||
+  fail "after the README's locale line, kiro's listing is not readable UTF-8: $(head -c 300 "$work/login")"
+
 # Purge: no file of the package is left, and the user's files are as they were.
 apt-get purge -y -qq kiro >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get purge kiro"; }
 ! kiro_present || fail "dpkg still knows kiro after the purge"
@@ -110,4 +138,9 @@ for program in "${programs[@]}"; do
   [ "$(readlink "$home/.local/bin/$program")" = "/usr/bin/$program" ] ||
     fail "the purge changed the user's link ~/.local/bin/$program"
 done
-echo "ok: installed, used from ~/.local/bin and purged"
+# The README's uninstall takes every link its setup made, and leaves the timetable.
+as_user sh -c "$uninstall" || fail "the README's uninstall failed: $uninstall"
+left=$(find "$home/.local/bin" -type l)
+[ -z "$left" ] || fail "the README's uninstall left links: $left"
+sha256sum -c --quiet "$work/user-files" || fail "the README's uninstall changed the timetable"
+echo "ok: installed as the README says, used from ~/.local/bin, purged and uninstalled"

@@ -23,13 +23,15 @@ expected=(kiro.chn kiro.prg README.txt README-ja.txt LICENSE.txt)
 for program in "${programs[@]}"; do
   expected+=("$program.exe")
 done
-unzip -Z1 "$zip" | sort >"$work/files"
-printf '%s\n' "${expected[@]}" | sort >"$work/expected"
+# All in one folder, named as the zip is.
+top=kiro-$version-win64
+unzip -Z1 "$zip" | grep -v '/$' | sort >"$work/files"
+printf "$top/%s\\n" "${expected[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/files" >&2 || fail "the zip's files are not the expected ones"
 
-unzipped=$work/unzipped/kiro
-mkdir -p "$unzipped"
-unzip -q "$zip" -d "$unzipped"
+mkdir -p "$work/unzipped"
+unzip -q "$zip" -d "$work/unzipped"
+unzipped=$work/unzipped/$top
 cmp "$unzipped/kiro.chn" "$source/data/kiro.chn" || fail "kiro.chn is not the sample"
 cmp "$unzipped/kiro.prg" "$source/data/kiro.prg" || fail "kiro.prg is not the sample"
 # CR LF throughout: no LF without its CR, no CR without its LF.

@@ -63,7 +63,7 @@ endif()
 if(program STREQUAL "kiro")
   list(APPEND expected "1 総合" "ニュース 1 ooooo-- 19:00:00-19:54:00"
        "現在：26/12/18(金) 19:30:00" "KIRO.CHNをオープンできません。" "NO_COLOR" FILES
-       "ln -s /usr/bin/kiro")
+       "do ln -sf /usr/bin/$p ~/.local/bin/; done")
 elseif(program STREQUAL "kiro-import")
   list(APPEND expected "--channel id" "--title text" "kiro.chn~" "〓" "ＭＸ matches MX"
        "kiro-import --quiet --title ニュース ~/tv/guide.xml.gz ~/.local/bin")
