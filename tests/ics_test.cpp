@@ -527,7 +527,7 @@ TEST(IcsArguments, AFileIsReplacedWholeOrLeftAlone) {
   dir.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"}));
   std::tie(status, err) = run({"-o", dir.path() + "/no/such.ics", dir.path()});
   EXPECT_EQ(status, 1);
-  EXPECT_NE(err.find("kiro-ics: ファイルに書けません: 「" + dir.path() + "/no/such.ics」: "),
+  EXPECT_NE(err.find("kiro-ics: ファイルに書けません: 「" + dir.path() + "/no/such.ics」: ありません\n"),
             std::string::npos)
       << err;
   std::size_t files = 0;

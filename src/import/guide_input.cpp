@@ -13,7 +13,7 @@ namespace {
 // zlib's failure in words: ours for what a guide can do, zlib's own for the rest.
 std::string zlib_reason(int code, const char* words) {
   if (code == Z_ERRNO) return import_text::fault_words(last_system_error());
-  if (code == Z_MEM_ERROR) return std::string(import_text::fault_no_memory);
+  if (code == Z_MEM_ERROR) return system_fault_words({io_fault::no_memory, {}});
   if (code == Z_DATA_ERROR) return std::string(import_text::gzip_corrupt);
   if (code == Z_BUF_ERROR) return std::string(import_text::gzip_cut);
   std::string_view text = words != nullptr ? words : "?";
@@ -39,7 +39,7 @@ guide_input_result read_guide(const std::string& path, guide_reader& reader) {
   if (file == nullptr) {
     close_guide(fd);
     result.outcome = guide_input_result::status::open_failed;
-    result.reason = import_text::fault_no_memory;
+    result.reason = system_fault_words({io_fault::no_memory, {}});
     return result;
   }
   constexpr unsigned piece_size = 256 * 1024;

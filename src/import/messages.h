@@ -10,6 +10,7 @@
 
 #include "kiro_version.h"
 #include "platform/import_files.h"
+#include "report/system_fault.h"
 
 namespace import_text {
 
@@ -31,7 +32,8 @@ inline constexpr std::string_view help =
     "                   くり返せます）\n"
     "  --title 文字     番組名にこの文字を含む番組だけにします（全角と半角は同じと\n"
     "                   見ます。くり返せます）\n"
-    "  --from YYYY-MM-DD  この日からにします（既定: 今日）\n"
+    "  --from YYYY-MM-DD\n"
+    "                   この日からにします（既定: 今日）\n"
     "  --days 日数      何日分にするか（1 から 366。既定: 7）\n"
     "  --source 名前    書く行の印を「#kiro-import 名前」にし、その名前の行だけを\n"
     "                   書きかえます（地上波と BS のように、番組表ごとに名前を\n"
@@ -113,17 +115,6 @@ inline constexpr std::string_view kept_previous = "前のものは kiro.chn~ と
 
 // Why the guide could not be read or the files written, in words of our own;
 // what the system or a library says in its own words comes after where it is from.
-inline constexpr std::string_view fault_missing = "ありません";
-inline constexpr std::string_view fault_not_permitted = "許可がありません";
-inline constexpr std::string_view fault_not_a_folder = "フォルダではありません";
-inline constexpr std::string_view fault_is_a_folder = "ファイルではなくフォルダです";
-inline constexpr std::string_view fault_not_regular = "普通のファイルではありません（デバイス、FIFO など）";
-inline constexpr std::string_view fault_dangling_link = "リンク先のないシンボリックリンクです";
-inline constexpr std::string_view fault_no_space = "ディスクに空きがありません";
-inline constexpr std::string_view fault_read_only = "読み出し専用のファイルシステムです";
-inline constexpr std::string_view fault_too_large = "大きすぎます";
-inline constexpr std::string_view fault_no_memory = "メモリが足りません";
-inline constexpr std::string_view fault_of_system = "システムの説明: ";
 inline constexpr std::string_view gzip_corrupt = "gzip のデータが壊れています";
 inline constexpr std::string_view gzip_cut = "gzip のデータが途中で切れています";
 inline constexpr std::string_view gzip_of_zlib = "zlib の説明: ";
@@ -230,24 +221,8 @@ inline std::string fill(std::string_view pattern, std::initializer_list<std::str
   }
 }
 
-// The words for a system's failure.
-inline std::string fault_words(const io_error& error) {
-  switch (error.fault) {
-    case io_fault::missing: return std::string(fault_missing);
-    case io_fault::not_permitted: return std::string(fault_not_permitted);
-    case io_fault::not_a_folder: return std::string(fault_not_a_folder);
-    case io_fault::is_a_folder: return std::string(fault_is_a_folder);
-    case io_fault::not_regular: return std::string(fault_not_regular);
-    case io_fault::dangling_link: return std::string(fault_dangling_link);
-    case io_fault::no_space: return std::string(fault_no_space);
-    case io_fault::read_only: return std::string(fault_read_only);
-    case io_fault::too_large: return std::string(fault_too_large);
-    case io_fault::no_memory: return std::string(fault_no_memory);
-    case io_fault::busy:
-    case io_fault::none:
-    case io_fault::other: break;
-  }
-  return std::string(fault_of_system) + error.words;
-}
+// The words for a system's failure (every companion's).
+inline std::string fault_words(const io_error& error) { return system_fault_words(error); }
+
 
 }  // namespace import_text

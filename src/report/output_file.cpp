@@ -1,6 +1,7 @@
 // Problem reports - a companion's -o file, and why it was not written.
 #include "report/output_file.h"
 
+#include "report/system_fault.h"
 #include "schedule/list_file.h"
 
 std::optional<replace_failure> write_output_file(const std::string& path, std::string_view bytes,
@@ -22,5 +23,5 @@ std::string output_file_reason(const replace_failure& failure) {
     case reason::read_only:
       return "読み出し専用のファイルです。上書きしません（書きこみを許せば書けます）";
   }
-  return failure.error.words;
+  return system_fault_words(failure.error);
 }
