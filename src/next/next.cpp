@@ -21,29 +21,12 @@ namespace {
 
 std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
 
-// A title or name for a line of text: a control character in it (ESC above
-// all) would act on the terminal or the status bar, so it shows as ^ and a
-// letter. Shift_JIS trail bytes are never below 0x40, so no character is cut.
-std::string shown_text(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      shown += '^';
-      shown += static_cast<char>(byte ^ 0x40);
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 // TITLE(NAME), cut as the listing cuts them, without its padding.
 std::string title_and_channel(const listed_programme& entry, const day_list& days,
                               const channel_table& channels) {
   const programme_entry& p = *entry.programme;
-  return shown_text(listed_title(p.title(days.text))) + '(' +
-         shown_text(listed_channel_name(channel_name(channels, p.channel))) + ')';
+  return shown_controls(listed_title(p.title(days.text))) + '(' +
+         shown_controls(listed_channel_name(channel_name(channels, p.channel))) + ')';
 }
 
 // Seconds from 1970-01-01 00:00:00 on the local calendar of `now`'s date,
@@ -230,9 +213,9 @@ std::string tooltip_text(const std::vector<listed_programme>& listed, const day_
   std::string text = listing_header(now.local);
   for (const listed_programme& entry : listed) {
     const programme_entry& p = *entry.programme;
-    append_field(text, shown_text(listed_title(p.title(days.text))), 40);
+    append_field(text, shown_controls(listed_title(p.title(days.text))), 40);
     text += '(';
-    append_field(text, shown_text(listed_channel_name(channel_name(channels, p.channel))), 12);
+    append_field(text, shown_controls(listed_channel_name(channel_name(channels, p.channel))), 12);
     text += ')';
     text += listed_times(p);
     text += ' ';
