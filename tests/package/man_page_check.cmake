@@ -35,6 +35,7 @@ foreach(width 60 80)
   if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
     message(FATAL_ERROR "groff -rLL=${width}n ${PAGE} (status ${status}):\n${warnings}")
   endif()
+  string(APPEND renders "${narrow}")
   string(REGEX MATCH "[^\n]*‐\n" broken "${narrow}")
   if(broken)
     message(FATAL_ERROR "${PAGE} at ${width} columns breaks a word: ${broken}\n${narrow}")
@@ -51,10 +52,11 @@ if(DEFINED ENGLISH)
     message(FATAL_ERROR "${SOURCE} has ${japanese_count} sections, ${ENGLISH} ${english_count}:\n"
                         "${japanese_sections}\n${english_sections}")
   endif()
-  # A source line that ends a Japanese sentence runs on into the next without a
-  # space (\c); a space there shows as a gap no Japanese text has.
-  if(page MATCHES "。 [^ -~]")
-    message(FATAL_ERROR "${PAGE}: a space after 。 (end the source line with \\c):\n${page}")
+  # A source line that ends in 。、 or （ runs on into the next without a space
+  # (\c); a space there shows as a gap no Japanese text has, at any width.
+  string(REGEX MATCH "[^\n]*(。|、|（) [^\n]*" gap "${page}${renders}")
+  if(gap)
+    message(FATAL_ERROR "${PAGE}: a space after 。、 or （ (end the source line with \\c): ${gap}")
   endif()
   set(expected "${upper}(1)" "${program} ${VERSION}" 名前 書式 説明)
 else()
