@@ -121,7 +121,7 @@ if(WIN32)
   # The zip, unzipped into a scratch folder, every program run there under wine.
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME windows.zip
-      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package_zip.sh
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/package_zip.sh
               ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_VERSION}
               ${kiro_programs_arg} ${KIRO_WINE_RUN})
     # kiro-week.exe's page is held against the Linux build's for the same week.
@@ -140,7 +140,7 @@ foreach(page ${KIRO_MAN_PAGES})
   add_test(NAME man_page.${name}
     COMMAND ${CMAKE_COMMAND} -DGROFF=${KIRO_GROFF} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/${page}
             -DPAGE=${CMAKE_CURRENT_BINARY_DIR}/${name} -DVERSION=${PROJECT_VERSION}
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmake/man_page_check.cmake)
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/man_page_check.cmake)
 endforeach()
 foreach(page ${KIRO_MAN_PAGES_JA})
   get_filename_component(name ${page} NAME)
@@ -148,18 +148,18 @@ foreach(page ${KIRO_MAN_PAGES_JA})
     COMMAND ${CMAKE_COMMAND} -DGROFF=${KIRO_GROFF} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/${page}
             -DPAGE=${CMAKE_CURRENT_BINARY_DIR}/ja/${name} -DVERSION=${PROJECT_VERSION}
             -DENGLISH=${CMAKE_CURRENT_SOURCE_DIR}/${name}
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmake/man_page_check.cmake)
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/man_page_check.cmake)
 endforeach()
 
 # One word for each thing in every page, help, message and guide (DEVELOPERS.md).
-add_test(NAME vocabulary COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/vocabulary.sh ${CMAKE_CURRENT_SOURCE_DIR})
+add_test(NAME vocabulary COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/vocabulary.sh ${CMAKE_CURRENT_SOURCE_DIR})
 
 # `cmake --install` lays out what it should, and the installed program runs.
 add_test(NAME install_layout
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
           -DPREFIX=${CMAKE_BINARY_DIR}/install-check -DPROGRAMS=${kiro_programs_arg}
           -DMAN_PAGES=${kiro_man_pages_arg} -DMAN_PAGES_JA=${kiro_man_pages_ja_arg}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/cmake/install_check.cmake)
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/install_check.cmake)
 
 # The rest concerns what users get, which the sanitized builds are not.
 if(KIRO_SANITIZE OR KIRO_FUZZ)
@@ -171,16 +171,16 @@ endif()
 # on Debian; otherwise that test says why and is skipped).
 set(kiro_package_dir ${CMAKE_CURRENT_BINARY_DIR}/package-test)
 add_test(NAME package.deb
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package_deb.sh ${CMAKE_CURRENT_BINARY_DIR}
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/package_deb.sh ${CMAKE_CURRENT_BINARY_DIR}
           ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_VERSION} ${kiro_programs_arg}
           ${kiro_man_pages_arg} ${kiro_package_dir} ${kiro_man_pages_ja_arg})
 set_tests_properties(package.deb PROPERTIES FIXTURES_SETUP kiro_deb)
 add_test(NAME package.lintian
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package_lintian.sh
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/package_lintian.sh
           ${kiro_package_dir}/kiro_${PROJECT_VERSION}_amd64.deb)
 set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED kiro_deb)
 add_test(NAME package.install
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package_install.sh
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/package_install.sh
           ${kiro_package_dir}/kiro_${PROJECT_VERSION}_amd64.deb ${CMAKE_CURRENT_BINARY_DIR}
           ${PROJECT_VERSION} ${kiro_programs_arg} ${KIRO_FAKETIME_LIB})
 set_tests_properties(package.install PROPERTIES FIXTURES_REQUIRED kiro_deb SKIP_RETURN_CODE 77
@@ -188,6 +188,6 @@ set_tests_properties(package.install PROPERTIES FIXTURES_REQUIRED kiro_deb SKIP_
 
 # The README's first command, on a copy of the source with GoogleTest hidden.
 add_test(NAME readme.first_command
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/first_command.sh ${CMAKE_CURRENT_SOURCE_DIR}
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/first_command.sh ${CMAKE_CURRENT_SOURCE_DIR}
           ${PROJECT_VERSION})
 set_tests_properties(readme.first_command PROPERTIES TIMEOUT 900)

@@ -7,7 +7,7 @@ set -uo pipefail
 wine_run=$(realpath "$1")
 ics_exe=$(realpath "$2")
 source_dir=$(realpath "$3")
-source "$source_dir/tests/windows_e2e_common.sh"
+source "$source_dir/tests/windows/windows_e2e_common.sh"
 
 mkdir -p "$work/tv" "$work/elsewhere"
 cp "$ics_exe" "$work/tv/kiro-ics.exe"
@@ -22,7 +22,7 @@ unset 'args[-1]'
 exec '$wine_run' '$work/tv/kiro-ics.exe' "\${args[@]}" "Z:\$folder"
 LAUNCH
 chmod +x "$work/kiro-ics"
-/usr/bin/python3 "$source_dir/tests/ics_calendar_check.py" "$work/kiro-ics" "$work/tv" ||
+/usr/bin/python3 "$source_dir/tests/e2e/ics_calendar_check.py" "$work/kiro-ics" "$work/tv" ||
   fail "calendar software does not read kiro-ics.exe's calendars as the timetable"
 
 # Runs kiro-ics.exe with ARGS from another folder; output in $work/out, $work/err.

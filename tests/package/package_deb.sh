@@ -3,14 +3,14 @@
 # its gzipped man page in English and in Japanese, the documents and the
 # examples, and nothing else; the control fields; dependencies from
 # dpkg-shlibdeps; the version everywhere.
-#   tests/package_deb.sh BUILD_DIR SOURCE_DIR VERSION PROGRAMS MAN_PAGES OUT_DIR MAN_PAGES_JA
+#   tests/package/package_deb.sh BUILD_DIR SOURCE_DIR VERSION PROGRAMS MAN_PAGES OUT_DIR MAN_PAGES_JA
 # PROGRAMS, MAN_PAGES and MAN_PAGES_JA are comma-separated lists.
 set -euo pipefail
 build=$1 source=$2 version=$3 out_dir=$6
 IFS=, read -ra programs <<<"$4"
 IFS=, read -ra man_pages <<<"$5"
 IFS=, read -ra man_pages_ja <<<"${7:-}"
-. "$source/tests/package_programs.sh"
+. "$source/tests/package/package_programs.sh"
 
 command -v dpkg-deb >/dev/null || fail "dpkg-deb is missing: install dpkg-dev (tests/packages)"
 command -v dpkg-shlibdeps >/dev/null || fail "dpkg-shlibdeps is missing: install dpkg-dev (tests/packages)"

@@ -117,7 +117,7 @@ check_program() {
       expect_text "$out.out" "kiro-week $version" "kiro-week --version"
       ;;
     *)
-      fail "the package holds $name, which tests/package_programs.sh has no case for"
+      fail "the package holds $name, which tests/package/package_programs.sh has no case for"
       ;;
   esac
   rm -f "$out" "$out".*

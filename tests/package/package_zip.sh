@@ -3,11 +3,11 @@
 # sample week, README.txt, the Japanese guide README-ja.txt and LICENSE.txt, all
 # texts with CR LF), unzips it into a scratch folder and runs every program there
 # under wine.
-#   tests/package_zip.sh BUILD_DIR SOURCE_DIR VERSION PROGRAMS WINE_RUN
+#   tests/package/package_zip.sh BUILD_DIR SOURCE_DIR VERSION PROGRAMS WINE_RUN
 set -euo pipefail
 build=$1 source=$2 version=$3 wine_run=$5
 IFS=, read -ra programs <<<"$4"
-. "$source/tests/package_programs.sh"
+. "$source/tests/package/package_programs.sh"
 command -v unzip >/dev/null || fail "unzip is missing: install it (tests/packages)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kiro-zip-XXXXXX")

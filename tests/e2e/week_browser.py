@@ -52,6 +52,8 @@ def faked_env(moment):
                FAKETIME=moment.strftime("%Y-%m-%d %H:%M:%S"), FAKETIME_DONT_RESET="1")
     env.pop("NO_COLOR", None)
     env["TERM"] = "xterm"
+    # A sanitized build's runtime would refuse to start behind the preloaded libfaketime.
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0"
     return env
 
 

@@ -3,7 +3,8 @@
 
 #include <cerrno>
 
-extern "C" iconv_t iconv_open(const char*, const char*) noexcept {
+// Declared as glibc declares it: a cancellation point, so not noexcept.
+extern "C" iconv_t iconv_open(const char*, const char*) {
   errno = EINVAL;
   return reinterpret_cast<iconv_t>(-1);
 }

@@ -3,10 +3,10 @@
 # CMake finds no GoogleTest, expat, zlib or nlohmann-json: it builds the programs
 # and the sample week beside them, not a test, and shows the listing. Asking
 # for the tests there fails plainly, naming what is missing.
-#   tests/first_command.sh SOURCE_DIR VERSION
+#   tests/package/first_command.sh SOURCE_DIR VERSION
 set -euo pipefail
 source=$1 version=$2
-. "$source/tests/package_programs.sh"
+. "$source/tests/package/package_programs.sh"
 
 command=$(awk '/^## Build and run on the sample week/ { section = 1 }
   section && /^```sh$/ { block = 1; next }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The words the programs use, one for each thing: no page, help, message or guide in
 # Japanese says a thing by a word DEVELOPERS.md ("One vocabulary") retired for it.
-# Run as: tests/vocabulary.sh SOURCE-FOLDER
+# Run as: tests/package/vocabulary.sh SOURCE-FOLDER
 set -uo pipefail
 cd "$1" || exit 2
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # lintian on the Debian package: no error, and no warning beyond the one kept.
-#   tests/package_lintian.sh DEB
+#   tests/package/package_lintian.sh DEB
 # Kept: wrong-name-for-changelog-of-native-package. The package's version is the
 # program's own, with no Debian revision, so lintian takes it for a native
 # package, whose change log it would name changelog.gz; the package follows the

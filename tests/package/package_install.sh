@@ -4,7 +4,7 @@
 # every program there by its bare name, then purges the package and checks that
 # none of its files is left and the user's are untouched. It changes the machine,
 # so it runs only as root on Debian when asked, and purges on the way out whatever happens.
-#   tests/package_install.sh DEB BUILD_DIR VERSION PROGRAMS [FAKETIME_LIB]
+#   tests/package/package_install.sh DEB BUILD_DIR VERSION PROGRAMS [FAKETIME_LIB]
 set -euo pipefail
 deb=$(realpath "$1") build=$2 version=$3 faketime_lib=${5:-}
 IFS=, read -ra programs <<<"$4"
