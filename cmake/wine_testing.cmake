@@ -34,11 +34,20 @@ set(KIRO_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 # The unit tests run through wine-test: wine-run with wine's own error messages
 # on, and the status said when it is not 0. CTest shows only a failed test's
 # output, so a test that wine could not start, or that ended before GoogleTest
-# said anything, says why in the log.
+# said anything, says why in the log. Now and then, on a busy machine, wine cannot map
+# its shared user data at its fixed address and the program never starts: that start,
+# and only that, is tried again.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-test @ONLY CONTENT [[#!/bin/sh
 export WINEPREFIX='@KIRO_WINE_PREFIX@' WINEDEBUG=fixme-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-'@KIRO_WINE@' "$@"
-status=$?
+errors=$(mktemp) || exit 1
+for attempt in 1 2 3; do
+  '@KIRO_WINE@' "$@" 2>"$errors"
+  status=$?
+  grep -q 'failed to map the shared user data' "$errors" || break
+  echo "wine-test: wine could not start $1 (attempt $attempt)" >&2
+done
+cat "$errors" >&2
+rm -f "$errors"
 [ "$status" = 0 ] || echo "wine-test: $1 ended with status $status under wine ($WINEPREFIX)" >&2
 exit "$status"
 ]])
