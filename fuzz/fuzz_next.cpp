@@ -70,7 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t header = shown.find('\n', shown.find("\x8c\xbb\x8d\xdd\x81\x46"));  // 現在：
   require(header != std::string::npos);
   const std::size_t listed = lines_in(std::string_view(shown).substr(header + 1));
-  require(report["programmes"].size() == listed);
+  // Before 04:30 kiro-next also answers for the night written on the day before,
+  // which kiro no longer lists: those programmes say so.
+  std::size_t also_listed = 0;
+  for (const nlohmann::json& p : report["programmes"]) also_listed += p["listed"].get<bool>();
+  require(also_listed == listed);
 
   bool any_on_air = false;
   std::size_t starting = 0;
@@ -82,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!on_air && countdown > 0 && countdown <= minutes * 60L) ++starting;
     require(p["start"].get<std::string>().size() == 25 && p["end"].get<std::string>().size() == 25);
   }
-  require(report["class"] == (any_on_air ? "on-air" : listed == 0 ? "none" : "coming"));
+  require(report["class"] ==
+          (any_on_air ? "on-air" : report["programmes"].empty() ? "none" : "coming"));
 
   // The line is the JSON's text; --within lists exactly those starting that soon.
   const result line = next_with({data_folder()}, now);

@@ -108,11 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   require(status == 0 && err.text.empty() && has_chn && has_prg);
-  // 現在：26/12/18(曜) HH:MM:SS
+  // 現在：26/12/DD(曜) HH:MM:SS
   static constexpr std::string_view weekday_name[7] = {"\x93\xfa", "\x8c\x8e", "\x89\xce",
                                                        "\x90\x85", "\x96\xd8", "\x8b\xe0",
                                                        "\x93\x79"};
-  const std::string header = std::string("\x8c\xbb\x8d\xdd\x81\x46") + "26/12/18(" +
+  const std::string header = std::string("\x8c\xbb\x8d\xdd\x81\x46") + "26/12/" +
+                             two_digits(now.tm_mday) + "(" +
                              std::string(weekday_name[now.tm_wday]) + ") " +
                              two_digits(now.tm_hour) + ":" + two_digits(now.tm_min) + ":" +
                              two_digits(now.tm_sec) + "\n";

@@ -77,8 +77,10 @@ inline bool put_run_input(const std::uint8_t* data, std::size_t size, run_input&
   input.now = {};
   input.now.tm_year = 2026 - 1900;
   input.now.tm_mon = 11;
-  input.now.tm_mday = 18;
+  // The date agrees with the weekday (2026-12-13 is a Sunday), since kiro-next
+  // reads the clock as an instant and finds the weekday from the date.
   input.now.tm_wday = data[0] % 7;
+  input.now.tm_mday = 13 + input.now.tm_wday;
   input.now.tm_hour = data[1] % 24;
   input.now.tm_min = data[2] % 60;
   input.now.tm_sec = data[3] % 60;
