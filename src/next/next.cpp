@@ -6,8 +6,6 @@
 #include <unordered_map>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "companion/entry.h"
 #include "listing/airing.h"
 #include "listing/listing.h"
@@ -60,6 +58,54 @@ std::optional<int> minutes_of(std::string_view text) {
   for (const char c : text) minutes = minutes * 10 + (c - '0');
   if (minutes < 1 || minutes > 1440) return std::nullopt;
   return minutes;
+}
+
+// "NAME":"TEXT", for UTF-8 text from cp932_to_utf8. Every control and every
+// character beyond ASCII is written as \uXXXX (a surrogate pair beyond U+FFFF),
+// so the JSON is plain ASCII whatever the terminal's set.
+void append_json_field(std::string& out, std::string_view name, std::string_view utf8) {
+  static constexpr char hex[] = "0123456789abcdef";
+  const auto escaped = [&out](unsigned unit) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xf];
+  };
+  out += '"';
+  out += name;
+  out += "\":\"";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead >= 0x20 && lead < 0x7f) {
+      if (lead == '"' || lead == '\\') out += '\\';
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const char* short_form = lead == '\b' ? "\\b" : lead == '\t' ? "\\t" : lead == '\n' ? "\\n"
+                             : lead == '\f' ? "\\f" : lead == '\r' ? "\\r" : nullptr;
+    if (short_form != nullptr) {
+      out += short_form;
+      ++i;
+      continue;
+    }
+    // One character: its length from the lead byte, then its continuation bytes.
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+    unsigned code = length == 1 ? lead : lead & (0x7f >> length);
+    std::size_t n = 1;
+    for (; n < length && i + n < utf8.size(); ++n) {
+      const unsigned char next = static_cast<unsigned char>(utf8[i + n]);
+      if ((next & 0xc0) != 0x80) break;
+      code = (code << 6) | (next & 0x3f);
+    }
+    if (n < length) code = 0xfffd;  // cut short; the converter never writes one
+    i += n;
+    if (code > 0xffff) {
+      escaped(0xd7c0 + (code >> 10));
+      escaped(0xdc00 + (code & 0x3ff));
+    } else {
+      escaped(code);
+    }
+  }
+  out += '"';
 }
 
 std::string usage_fault_line(usage_fault fault, std::string_view argument) {
@@ -259,31 +305,38 @@ std::string json_report(const std::vector<listed_programme>& listed,
 
   bool any_on_air = false;
   for (const listed_programme& entry : listed) any_on_air = any_on_air || entry.on_air;
-  nlohmann::ordered_json report;
-  report["text"] = cp932_to_utf8(status_line(listed, days, channels));
-  report["tooltip"] = cp932_to_utf8(tooltip_text(listed, days, channels, now));
-  report["class"] = any_on_air ? "on-air" : listed.empty() ? "none" : "coming";
-  report["percentage"] = percentage_of(listed, now.instant);
-  report["programmes"] = nlohmann::ordered_json::array();
+  std::string json = "{";
+  append_json_field(json, "text", cp932_to_utf8(status_line(listed, days, channels)));
+  json += ',';
+  append_json_field(json, "tooltip", cp932_to_utf8(tooltip_text(listed, days, channels, now)));
+  json += ',';
+  append_json_field(json, "class", any_on_air ? "on-air" : listed.empty() ? "none" : "coming");
+  json += ",\"percentage\":" + std::to_string(percentage_of(listed, now.instant));
+  json += ",\"programmes\":[";
   for (const listed_programme& entry : shown) {
     const programme_entry& p = *entry.programme;
-    nlohmann::ordered_json programme;
-    programme["title"] = cp932_to_utf8(p.title(days.text));
-    programme["channel"] = cp932_to_utf8(channel_name(channels, p.channel));
-    programme["channel_number"] = p.channel;
-    programme["start"] = iso_local_time(entry.starts, now.zone);
-    programme["end"] = iso_local_time(entry.ends, now.zone);
-    programme["start_epoch"] = entry.starts;
-    programme["end_epoch"] = entry.ends;
-    programme["on_air"] = entry.on_air;
-    programme["countdown"] = entry.countdown;
-    programme["listed"] = entry.listed;
-    programme["id"] = event_uid(
-        title_of(programmes, p), p,
-        copy[static_cast<std::size_t>(entry.programme - programmes.entries.data())]);
-    report["programmes"].push_back(std::move(programme));
+    if (&entry != shown.data()) json += ',';
+    json += '{';
+    append_json_field(json, "title", cp932_to_utf8(p.title(days.text)));
+    json += ',';
+    append_json_field(json, "channel", cp932_to_utf8(channel_name(channels, p.channel)));
+    json += ",\"channel_number\":" + std::to_string(p.channel) + ',';
+    append_json_field(json, "start", iso_local_time(entry.starts, now.zone));
+    json += ',';
+    append_json_field(json, "end", iso_local_time(entry.ends, now.zone));
+    json += ",\"start_epoch\":" + std::to_string(entry.starts);
+    json += ",\"end_epoch\":" + std::to_string(entry.ends);
+    json += std::string(",\"on_air\":") + (entry.on_air ? "true" : "false");
+    json += ",\"countdown\":" + std::to_string(entry.countdown);
+    json += std::string(",\"listed\":") + (entry.listed ? "true" : "false") + ',';
+    append_json_field(
+        json, "id",
+        event_uid(title_of(programmes, p), p,
+                  copy[static_cast<std::size_t>(entry.programme - programmes.entries.data())]));
+    json += '}';
   }
-  return report.dump(-1, ' ', true) + '\n';
+  json += "]}\n";
+  return json;
 }
 
 std::optional<std::int64_t> at_time(std::string_view text,

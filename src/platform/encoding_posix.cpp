@@ -89,8 +89,9 @@ void iconv_text::convert(std::string_view text, std::string& out) {
 
 namespace {
 
-std::string convert(text_source from, const char* to, std::string_view text) {
-  iconv_text conversion(from, to);
+// Opened once per run and kept: a program converts each title, and opening
+// CP932 costs more than converting a short text.
+std::string convert(iconv_text& conversion, std::string_view text) {
   if (!conversion.is_open()) throw std::runtime_error("iconv_open failed");
   std::string out;
   out.reserve(text.size() * 3 / 2 + 16);
@@ -101,11 +102,13 @@ std::string convert(text_source from, const char* to, std::string_view text) {
 }  // namespace
 
 std::string utf8_to_cp932(std::string_view utf8) {
-  return convert(text_source::utf8, "CP932", utf8);
+  static iconv_text conversion(text_source::utf8, "CP932");
+  return convert(conversion, utf8);
 }
 
 std::string cp932_to_utf8(std::string_view cp932) {
-  return convert(text_source::cp932, "UTF-8", cp932);
+  static iconv_text conversion(text_source::cp932, "UTF-8");
+  return convert(conversion, cp932);
 }
 
 std::string utf8_to_cp932_counted(std::string_view utf8, std::size_t& substituted) {

@@ -68,7 +68,7 @@ readme_block() {  # the first sh block after the line that holds $1
   awk -v marker="$1" 'index($0, marker) { found = 1 }
     found && /^```sh$/ { block = 1; next }
     block && /^```$/ { exit }
-    block { print }' "$(dirname "$0")/../README.md"
+    block { print }' "$(dirname "$0")/../../README.md"
 }
 setup=$(readme_block "Each user then keeps")
 set_locale=$(readme_block "Set a UTF-8 locale")

@@ -21,7 +21,9 @@ struct launch {
   std::string cwd{};
   std::string now = "2026-12-18 19:30:00";  // a Friday
   std::vector<std::string> env{};   // settings of its own, which win over the fixed ones
-  int timeout_seconds = 20;
+  // A guard against a hang, not a measure of speed (a test that wants promptness sets its
+  // own): sanitized runs on the largest timetable take seconds each on a busy machine.
+  int timeout_seconds = 120;
   // Where standard output and standard error go: a capture file read back into
   // the outcome, /dev/full (every write fails), or nowhere (the descriptor
   // closed; the clock is then not frozen).

@@ -69,6 +69,13 @@ std::string running_program_folder();
 // Makes the file at `path` one that opening for reading refuses as access
 // denied; false where that cannot be had.
 bool make_unreadable(const std::string& path);
+// The system's own separator of folders: '\\' on Windows, '/' elsewhere.
+char folder_separator();
+// Whether the XML reader is XmlLite (Windows) rather than expat, which name another
+// column of the same token where they stop.
+bool xml_reader_is_xmllite();
+// Whether the tests run under wine, whose own XmlLite lacks ISO-8859-1 (Windows' has it).
+bool under_wine();
 
 // The bytes of a file, or "" if it does not open.
 std::string read_bytes(const std::string& path);

@@ -19,6 +19,12 @@ std::string running_program_folder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
 }
 
+char folder_separator() { return '/'; }
+
+bool xml_reader_is_xmllite() { return false; }
+
+bool under_wine() { return false; }
+
 bool make_unreadable(const std::string& path) {
   const auto refused = [&path] {
     const int fd = ::open(path.c_str(), O_RDONLY);

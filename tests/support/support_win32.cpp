@@ -40,3 +40,12 @@ std::string running_program_folder() {
 
 // Access control lists are left alone: the tests that need a refused file skip.
 bool make_unreadable(const std::string&) { return false; }
+
+char folder_separator() { return '\\'; }
+
+bool xml_reader_is_xmllite() { return true; }
+
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}

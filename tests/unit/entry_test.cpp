@@ -124,11 +124,7 @@ TEST(Entry, TheFolderIsTheOneGivenOrTheOneFound) {
     return 0;
   });
   EXPECT_EQ(r.status, 0);
-#ifdef _WIN32
-  EXPECT_EQ(given, "dir\\");  // the system's own separator
-#else
-  EXPECT_EQ(given, "dir/");
-#endif
+  EXPECT_EQ(given, std::string("dir") + folder_separator());
 }
 
 TEST(Entry, APairKiroCannotReadEndsWithItsFirstProblem) {

@@ -3,22 +3,9 @@
 
 #include "import/guide.h"
 #include "import/messages.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "support.h"
 
 namespace {
-
-// Wine's own XmlLite, which lacks ISO-8859-1 (Windows' has it).
-bool xmllite_of_wine() {
-#ifdef _WIN32
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-#else
-  return false;
-#endif
-}
 
 constexpr std::time_t utc_2026_12_14_10_00 = 1797242400;  // Monday 10:00:00 UTC
 
@@ -150,16 +137,16 @@ TEST(GuideReader, NamesWhereTheXmlGoesWrong) {
     const auto problem = reader.feed(c.text, true);
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->line, c.line);
-#ifdef _WIN32
-    // XmlLite may stop at another column of the same token than expat.
-    std::string_view line = c.text;
-    for (unsigned long i = 1; i < c.line; ++i) line.remove_prefix(line.find('\n') + 1);
-    line = line.substr(0, line.find('\n'));
-    EXPECT_GE(problem->column, 1u);
-    EXPECT_LE(problem->column, line.size() + 1);
-#else
-    EXPECT_EQ(problem->column, c.column);
-#endif
+    if (xml_reader_is_xmllite()) {
+      // XmlLite may stop at another column of the same token than expat.
+      std::string_view line = c.text;
+      for (unsigned long i = 1; i < c.line; ++i) line.remove_prefix(line.find('\n') + 1);
+      line = line.substr(0, line.find('\n'));
+      EXPECT_GE(problem->column, 1u);
+      EXPECT_LE(problem->column, line.size() + 1);
+    } else {
+      EXPECT_EQ(problem->column, c.column);
+    }
     EXPECT_EQ(problem->not_xmltv, c.not_xmltv);
     EXPECT_FALSE(problem->what.empty());
   }
@@ -229,7 +216,7 @@ TEST(GuideReader, ReadsTheEncodingsTheParserKnows) {
   std::string utf16_big = utf16;
   for (std::size_t i = 0; i + 1 < utf16_big.size(); i += 2) std::swap(utf16_big[i], utf16_big[i + 1]);
   for (const auto& text : {latin1, utf16, utf16_big}) {
-    if (text == latin1 && xmllite_of_wine()) continue;
+    if (text == latin1 && under_wine()) continue;
     for (const std::size_t piece : {std::size_t{0}, std::size_t{3}}) {
       const guide read = read_all(text, piece);
       ASSERT_EQ(read.programmes.size(), 1u);

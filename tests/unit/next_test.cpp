@@ -254,6 +254,23 @@ TEST(Next, TheJsonClassAndWholeTitles) {
   EXPECT_TRUE(empty["programmes"].is_array() && empty["programmes"].empty());
 }
 
+// The JSON is written by hand; its bytes are those nlohmann-json writes for the
+// same values (every character beyond ASCII and every control as \\uXXXX).
+TEST(Next, TheJsonIsWrittenAsAJsonLibraryWritesIt) {
+  const std::string titles[] = {"ニュース", "a\"b\\c/d", "\x01x\x7f", "ｶﾅ〓①"};
+  for (const std::string& title : titles) {
+    SCOPED_TRACE(title);
+    const listed_day day(programmes_of({title + " 1 ooooooo 19:00:00-19:54:00",
+                                        "夜 9 ooooooo 23:00:00-23:30:00"}),
+                         friday_at(19, 30, 0));
+    const std::string text =
+        json_report(day.listed, day.listed, day.programmes, day.days, sample_channels(), day.moment);
+    const nlohmann::ordered_json report = nlohmann::ordered_json::parse(text);
+    EXPECT_EQ(report["programmes"][0]["title"], title);
+    EXPECT_EQ(report.dump(-1, ' ', true) + '\n', text);
+  }
+}
+
 // Runs kiro-next on a folder at Friday 19:30:00.
 struct run_result {
   int status;
