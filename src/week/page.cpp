@@ -27,9 +27,8 @@ h1{font-size:1.15em;margin:.1em 0 .3em}
 .legend,.key{list-style:none;margin:.2em 0;padding:0;display:flex;flex-wrap:wrap;gap:.15em 1em;font-size:.85em}
 .swatch{display:inline-block;width:1em;height:.9em;margin-right:.3em;vertical-align:-.1em;background:var(--bg);border-left:.35em solid var(--c)}
 .scroll{overflow-x:auto}
-.week{display:flex;min-width:calc(2.2em + 7 * 7.5em)}
-.hours{flex:0 0 2.2em}
-.day{flex:1 1 0;min-width:7.5em;border-left:1px solid var(--rule)}
+.week{display:grid;grid-template-columns:2.2em repeat(7,minmax(7.5em,1fr))}
+.day{border-left:1px solid var(--rule)}
 .day>h2,.hours>.head{height:1.8em;margin:0;font-size:1em;line-height:1.8em;text-align:center;background:var(--head);border-bottom:1px solid var(--rule)}
 .day.today>h2{background:var(--today-head)}
 .body,.scale{position:relative;height:calc(var(--span) * var(--px))}
@@ -53,7 +52,7 @@ h1{font-size:1.15em;margin:.1em 0 .3em}
 @media (prefers-color-scheme:dark){:root{--paper:#121212;--ink:#e8e8e8;--rule:#3c3c3c;--hour:#262626;--head:#1e1e1e;--today:#221f10;--today-head:#5a4a00}
 .c0{--c:#ef5350;--bg:#4a1c1c}.c1{--c:#42a5f5;--bg:#16304d}.c2{--c:#66bb6a;--bg:#1b3a1d}.c3{--c:#ffa726;--bg:#4a2f10}.c4{--c:#ba68c8;--bg:#36183f}.c5{--c:#26c6da;--bg:#0f3a3f}.c6{--c:#ec407a;--bg:#45172a}.c7{--c:#a1887f;--bg:#33261f}.c8{--c:#9ccc65;--bg:#2c3d1a}.c9{--c:#90a4ae;--bg:#263238}.c10{--c:#ffd54f;--bg:#4a3d10}.c11{--c:#7986cb;--bg:#1c2350}.cu{--c:#999;--bg:#333}}
 @page{size:A4 landscape;margin:6mm}
-@media print{body{padding:0;font-size:7pt}.scroll{overflow:visible}.week{min-width:0;--px:calc(150mm / var(--span))}.day{min-width:0}.countdown,.now{display:none}.programme{font-size:5.5pt;line-height:1.15}*{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
+@media print{body{padding:0;font-size:7pt}.scroll{overflow:visible}.week{grid-template-columns:2.2em repeat(7,minmax(0,1fr));--px:calc(150mm / var(--span))}.countdown,.now{display:none}.programme{font-size:5.5pt;line-height:1.15}*{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
 )";
 
 // Moves the line of now and the countdowns on each second, by the browser's
