@@ -56,7 +56,8 @@ std::vector<const char*> companion_run::arguments(
       continue;
     }
     if (text == "--help" || text == "--version") {
-      out.write(utf8_to_cp932(text == "--help" ? texts_.help : texts_.version));
+      const std::string_view said = text == "--help" ? texts_.help : texts_.version;
+      out.write(with_system_line_ends(utf8_to_cp932(said)));
       throw end{delivered(0)};
     }
     // "--name=VALUE" for a long option; a short one takes its value apart.
