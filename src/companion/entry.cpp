@@ -68,15 +68,15 @@ std::vector<const char*> companion_run::arguments(
       name = text.substr(0, equals);
       value = argument + equals + 1;
     }
-    const auto spec = std::find_if(options.begin(), options.end(),
+    const auto known = std::find_if(options.begin(), options.end(),
                                    [name](const option_spec& o) { return o.name == name; });
-    if (spec == options.end() || (value != nullptr && !spec->takes_value))
+    if (known == options.end() || (value != nullptr && !known->takes_value))
       usage_error(usage_fault::unknown_option, text);
-    if (spec->takes_value && value == nullptr) {
+    if (known->takes_value && value == nullptr) {
       if (i + 1 == argc_) usage_error(usage_fault::value_missing, name);
       value = argv_[++i];
     }
-    take(spec->name, value);
+    take(known->name, value);
   }
   return operands;
 }
