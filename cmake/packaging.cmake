@@ -153,6 +153,10 @@ endforeach()
 
 # One word for each thing in every page, help, message and guide (DEVELOPERS.md).
 add_test(NAME vocabulary COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/vocabulary.sh ${CMAKE_CURRENT_SOURCE_DIR})
+# Every companion's --help fits a terminal of 80 columns.
+add_test(NAME help_width
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/package/help_width.sh ${CMAKE_CURRENT_SOURCE_DIR}
+          ${CMAKE_CURRENT_BINARY_DIR} ${kiro_programs_arg})
 
 # `cmake --install` lays out what it should, and the installed program runs.
 add_test(NAME install_layout

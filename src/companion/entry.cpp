@@ -56,7 +56,8 @@ std::vector<const char*> companion_run::arguments(
       continue;
     }
     if (text == "--help" || text == "--version") {
-      out.write(utf8_to_cp932(text == "--help" ? texts_.help : texts_.version));
+      const std::string_view said = text == "--help" ? texts_.help : texts_.version;
+      out.write(with_system_line_ends(utf8_to_cp932(said)));
       throw end{delivered(0)};
     }
     // "--name=VALUE" for a long option; a short one takes its value apart.
@@ -67,15 +68,15 @@ std::vector<const char*> companion_run::arguments(
       name = text.substr(0, equals);
       value = argument + equals + 1;
     }
-    const auto spec = std::find_if(options.begin(), options.end(),
+    const auto known = std::find_if(options.begin(), options.end(),
                                    [name](const option_spec& o) { return o.name == name; });
-    if (spec == options.end() || (value != nullptr && !spec->takes_value))
+    if (known == options.end() || (value != nullptr && !known->takes_value))
       usage_error(usage_fault::unknown_option, text);
-    if (spec->takes_value && value == nullptr) {
+    if (known->takes_value && value == nullptr) {
       if (i + 1 == argc_) usage_error(usage_fault::value_missing, name);
       value = argv_[++i];
     }
-    take(spec->name, value);
+    take(known->name, value);
   }
   return operands;
 }

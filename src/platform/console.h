@@ -127,6 +127,10 @@ std::string as_sent(output_sink& sink, std::string_view text);
 // exits with its own status.
 void keep_running_on_closed_pipe();
 
+// `text` with the line ends of the system's text files: CR LF on Windows, so
+// that `--help > help.txt` opens as lines in any Notepad; LF elsewhere.
+std::string with_system_line_ends(std::string_view text);
+
 enum class console_channel { out, err };
 
 // Standard output or standard error, buffered. Nothing reaches the system

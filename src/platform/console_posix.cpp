@@ -226,3 +226,5 @@ bool console_stream::flush() {
 }
 
 void keep_running_on_closed_pipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+std::string with_system_line_ends(std::string_view text) { return std::string(text); }

@@ -126,3 +126,13 @@ void console_stream::write_converted(std::string_view bytes) {
 
 // Windows has no SIGPIPE: a write to a closed pipe fails already.
 void keep_running_on_closed_pipe() {}
+
+std::string with_system_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}

@@ -16,6 +16,24 @@ sjis() {
   printf '%s' "$1" | iconv -f UTF-8 -t CP932
 }
 
+# expect_help NAME FILE LINE_END: NAME --help's output in FILE, in Shift_JIS, fits
+# a terminal of 80 columns (a Shift_JIS character takes as many columns as it
+# has bytes), and each of its lines ends in LINE_END ($'\r\n' for a Windows
+# build, whose help is kept in a text file there, $'\n' elsewhere).
+expect_help() {
+  local name=$1 file=$2 line_end=$3
+  [ -s "$file" ] || fail "$name --help wrote nothing"
+  [ "$(tail -c 1 "$file")" = "" ] || fail "$name --help does not end its last line"
+  local wide
+  wide=$(tr -d '\r' <"$file" | LC_ALL=C awk 'length($0) > 79 { print NR ": " length($0) " columns" }')
+  [ -z "$wide" ] || fail "$name --help has lines over 79 columns: $wide"
+  if [ "$line_end" = $'\r\n' ]; then
+    ! grep -qav $'\r$' "$file" || fail "$name --help has a line without CR LF"
+  else
+    ! grep -qa $'\r' "$file" || fail "$name --help has a CR"
+  fi
+}
+
 # run_program OUT_PREFIX COMMAND...: stdout, stderr and status into OUT_PREFIX.*
 run_program() {
   local out=$1
@@ -120,6 +138,13 @@ check_program() {
       fail "the package holds $name, which tests/package/package_programs.sh has no case for"
       ;;
   esac
+  if [ "$name" != kiro ]; then
+    local line_end=$'\n'
+    [[ ${*: -1} != *.exe ]] || line_end=$'\r\n'
+    LC_ALL=C run_program "$out" "$@" --help
+    expect_status "$out" 0 "$name --help"
+    expect_help "$name" "$out.out" "$line_end"
+  fi
   rm -f "$out" "$out".*
   echo "ok: $name"
 }

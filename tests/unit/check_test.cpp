@@ -14,6 +14,7 @@
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
 #include "support.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -560,7 +561,7 @@ TEST(Check, ArgumentsGiveTheirStatus) {
     string_sink out, err;
     EXPECT_EQ(run_check(static_cast<int>(argv.size()), argv.data(), out, err), c.status);
     const std::string out_text = cp932_to_utf8(out.text), err_text = cp932_to_utf8(err.text);
-    EXPECT_NE(out_text.find(c.out_has), std::string::npos) << out_text;
+    EXPECT_NE(out_text.find(with_system_line_ends(c.out_has)), std::string::npos) << out_text;
     EXPECT_NE(err_text.find(c.err_has), std::string::npos) << err_text;
     EXPECT_EQ(c.status == 2 ? out_text : err_text, "");
   }

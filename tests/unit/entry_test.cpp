@@ -8,6 +8,7 @@
 #include "companion/entry.h"
 #include "platform/encoding.h"
 #include "support.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ TEST(Entry, OneOptionLoopForEveryCompanion) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const result r = run_entry(c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
+    // A Windows build ends the lines of --help and --version in CR LF.
+    EXPECT_EQ(r.out, with_system_line_ends(c.out));
     EXPECT_EQ(r.err, c.err);
     if (c.status == 0 && r.out.empty()) {
       EXPECT_EQ(r.seen, c.seen);

@@ -18,6 +18,7 @@
 #include "platform/encoding.h"
 #include "platform/program_path.h"
 #include "support.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -488,7 +489,9 @@ TEST(IcsArguments, EachGivesItsStatus) {
     // The calendar is UTF-8 already; the messages are Shift_JIS.
     const std::string out_text =
         c.status == 0 && c.args.front() != "--help" ? out.text : cp932_to_utf8(out.text);
-    EXPECT_NE(out_text.find(c.out_has), std::string::npos) << out_text;
+    const bool told = c.args.front() == "--help" || c.args.front() == "--version";
+    const std::string out_has = told ? with_system_line_ends(c.out_has) : c.out_has;
+    EXPECT_NE(out_text.find(out_has), std::string::npos) << out_text;
     if (c.err != "*") {
       EXPECT_EQ(cp932_to_utf8(err.text), c.err);
     }

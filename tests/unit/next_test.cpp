@@ -11,6 +11,7 @@
 #include "platform/encoding.h"
 #include "platform/program_path.h"
 #include "support.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -444,10 +445,11 @@ TEST(Next, WrongCommandLinesExitTwo) {
   }
   const run_result help = next_on({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(cp932_to_utf8(help.out).starts_with("使い方: kiro-next [オプション] [フォルダ]\n\n"));
+  EXPECT_TRUE(cp932_to_utf8(help.out)
+                  .starts_with(with_system_line_ends("使い方: kiro-next [オプション] [フォルダ]\n\n")));
   const run_result version = next_on({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "kiro-next " KIRO_VERSION "\n");
+  EXPECT_EQ(version.out, with_system_line_ends("kiro-next " KIRO_VERSION "\n"));
 }
 
 TEST(Next, ATimetableKiroCannotReadIsItsFirstProblemAndStatusTwo) {
