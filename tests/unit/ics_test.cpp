@@ -684,7 +684,7 @@ TEST(IcsArguments, TheOutputFileIsNeverDestroyed) {
 #endif
 
 TEST(IcsArguments, TheFailureMessageIsReadyInShiftJis) {
-  EXPECT_EQ(ics_failed_message(),
+  EXPECT_EQ(ics_texts().failed,
             sjis("kiro-ics: 文字コードを変換できないか、メモリが足りないため、書き出せません。\n"));
 }
 
