@@ -659,7 +659,7 @@ TEST(IcsArguments, TheOutputFileIsNeverDestroyed) {
 }
 
 TEST(IcsArguments, TheFailureMessageIsReadyInShiftJis) {
-  EXPECT_EQ(ics_failed_message(),
+  EXPECT_EQ(ics_texts().failed,
             sjis("kiro-ics: 文字コードを変換できないか、メモリが足りないため、書き出せません。\n"));
 }
 
