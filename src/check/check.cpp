@@ -177,30 +177,6 @@ int check_folder(const std::string& folder, output_sink& out) {
   return errors == 0 ? 0 : 1;
 }
 
-namespace {
-
-std::string usage_fault_line(usage_fault fault, std::string_view argument) {
-  return usage_line(usage_error_text(fault == usage_fault::extra_operand), argument);
-}
-
-const companion_texts& check_texts() {
-  static const companion_texts texts{
-      .help = help_text(),
-      .version = version_text(),
-      .usage = usage_text(),
-      .no_folder = no_folder_text(),
-      .unreadable = {},
-      .output_failed = report_lost_text(),
-      .file_unwritable = {},
-      .failed = check_failed_message(),
-      .failed_unchanged = {},
-      .failure_status = 1,
-      .usage_fault_text = usage_fault_line};
-  return texts;
-}
-
-}  // namespace
-
 int run_check(int argc, const char* const* argv, output_sink& out, output_sink& err) {
   return run_companion(argc, argv, out, err, check_texts(), timetable_of(argc > 0 ? argv[0] : nullptr),
                        [](companion_run& run) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kiro_version.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
 #include "platform/text_file.h"
@@ -56,7 +57,9 @@ std::vector<const char*> companion_run::arguments(
       continue;
     }
     if (text == "--help" || text == "--version") {
-      const std::string_view said = text == "--help" ? texts_.help : texts_.version;
+      const std::string said = text == "--help"
+                                   ? std::string(texts_.help)
+                                   : std::string(texts_.program) + " " KIRO_VERSION "\n";
       out.write(with_system_line_ends(utf8_to_cp932(said)));
       throw end{delivered(0)};
     }
@@ -82,13 +85,18 @@ std::vector<const char*> companion_run::arguments(
 }
 
 void companion_run::usage_error(usage_fault fault, std::string_view argument) const {
-  usage_error(texts_.usage_fault_text(fault, argument));
+  usage_error(texts_.usage_fault_text ? texts_.usage_fault_text(fault, argument)
+                                      : usage_fault_line(texts_, fault, argument));
 }
 
 void companion_run::usage_error(const std::string& message) const {
   err.write(message + utf8_to_cp932(texts_.usage));
   err.flush();
   throw end{2};
+}
+
+void companion_run::bad_value(std::string_view words, std::string_view value) const {
+  usage_error(usage_line(std::string(texts_.program) + ": " + std::string(words), value));
 }
 
 std::string companion_run::folder(const char* dir) const {
@@ -147,6 +155,29 @@ int companion_run::report_failure() const {
 
 std::string usage_line(std::string_view what, std::string_view argument) {
   return utf8_to_cp932(what) + ": " + quoted(shown_path(argument)) + '\n';
+}
+
+std::string usage_fault_line(const companion_texts& texts, usage_fault fault,
+                             std::string_view argument) {
+  const std::string program(texts.program);
+  switch (fault) {
+    case usage_fault::unknown_option:
+      return usage_line(program + ": 不明なオプションです", argument);
+    case usage_fault::extra_operand:
+      // Every companion that counts its operands takes one folder.
+      return usage_line(program + ": フォルダは 1 つだけ書きます", argument);
+    case usage_fault::value_missing:
+      break;
+  }
+  const auto named = std::find_if(texts.value_names.begin(), texts.value_names.end(),
+                                  [argument](const value_name& v) { return v.option == argument; });
+  const std::string_view value = named != texts.value_names.end() ? named->name : "値";
+  return utf8_to_cp932(program + ": " + std::string(argument) + " のあとに" + std::string(value) +
+                       "を書きます\n");
+}
+
+std::string_view from_date_words() {
+  return "日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます";
 }
 
 std::string file_argument(const char* argument) {

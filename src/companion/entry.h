@@ -10,41 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "companion/texts.h"
 #include "platform/console.h"
 #include "schedule/channels.h"
 #include "schedule/programmes.h"
-
-// What is wrong with a command line, as the option loop finds it.
-enum class usage_fault {
-  unknown_option,  // an option the program does not take (the argument is it)
-  value_missing,   // an option last on the line without its value (its name)
-  extra_operand,   // one operand more than the program takes (that operand)
-};
-
-// A companion's own words for what the entry says: UTF-8, converted as they
-// are written, except `failed`. All of them are literals that live as long as
-// the program, so that nothing is made for them before the run's guard.
-struct companion_texts {
-  std::string_view help, version;
-  std::string_view usage;          // the line under every usage error
-  std::string_view no_folder;      // no folder could be found for the timetable
-  std::string_view unreadable;     // under the first problem of a timetable kiro cannot read
-  std::string_view output_failed;  // standard output did not take all it was given
-  // -o FILE could not be written; ": FILE: the system's reason" follows.
-  std::string_view file_unwritable;
-  // Anything else thrown (no memory, no converter): Shift_JIS already, with
-  // its newline, as it is written when the conversion itself has failed.
-  std::string_view failed;
-  // For a program that changes files: said after `failed` (which then has
-  // no newline of its own) until its change is made (companion_run::changed).
-  std::string_view failed_unchanged;
-  // The status of every failure that is not a usage error (2 for kiro-next,
-  // whose 1 is an answer).
-  int failure_status = 1;
-  // A usage fault in words, Shift_JIS, ending in a newline; the usage line
-  // goes under it.
-  std::string (*usage_fault_text)(usage_fault fault, std::string_view argument) = nullptr;
-};
 
 // One option a companion takes besides --help and --version.
 struct option_spec {
@@ -97,12 +66,15 @@ class companion_run {
       const std::vector<option_spec>& options, std::size_t max_operands,
       const std::function<void(std::string_view name, const char* value)>& take);
 
-  // Ends the run with a usage error: `fault` in the program's words, and the
-  // usage line; status 2.
+  // Ends the run with a usage error: `fault` in words (usage_fault_line), and
+  // the usage line; status 2.
   [[noreturn]] void usage_error(usage_fault fault, std::string_view argument) const;
   // The same for a fault of the program's own: `message` (Shift_JIS, with its
   // newline) before the usage line.
   [[noreturn]] void usage_error(const std::string& message) const;
+  // The same for a value given wrong: "PROGRAM: WORDS: 「VALUE」", `words` in
+  // UTF-8 (from_date_words for a --from date).
+  [[noreturn]] void bad_value(std::string_view words, std::string_view value) const;
 
   // The timetable's folder as a prefix for its files: `dir` when the command
   // line gave one (folder_argument), else the one the finder gives; with

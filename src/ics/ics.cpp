@@ -29,28 +29,6 @@ std::optional<int> parse_minutes(std::string_view text) {
   return minutes;
 }
 
-std::string usage_fault_line(usage_fault fault, std::string_view argument) {
-  if (fault == usage_fault::value_missing) return sjis_of(value_missing_text(argument));
-  return usage_line(
-      fault == usage_fault::unknown_option ? unknown_option_text() : extra_folder_text(), argument);
-}
-
-const companion_texts& ics_texts() {
-  static const companion_texts texts{
-      .help = help_text(),
-      .version = version_text(),
-      .usage = usage_text(),
-      .no_folder = no_folder_text(),
-      .unreadable = unreadable_timetable_text(),
-      .output_failed = output_failed_text(),
-      .file_unwritable = file_unwritable_text(),
-      .failed = ics_failed_message(),
-      .failed_unchanged = {},
-      .failure_status = 1,
-      .usage_fault_text = usage_fault_line};
-  return texts;
-}
-
 }  // namespace
 
 int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& err) {
@@ -59,18 +37,15 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
     std::optional<std::string> file;
     std::optional<int> alarm;
     std::optional<std::int64_t> from_day;
-    const auto bad_value = [&run](std::string_view what, std::string_view value) {
-      run.usage_error(usage_line(what, value));
-    };
     const std::vector<const char*> dir = run.arguments(
         {{"--alarm", true}, {"--from", true}, {"-o", true}}, 1,
         [&](std::string_view name, const char* value) {
           if (name == "--alarm") {
             alarm = parse_minutes(value);
-            if (!alarm) bad_value(alarm_minutes_text(), value);
+            if (!alarm) run.bad_value(alarm_minutes_text(), value);
           } else if (name == "--from") {
             from_day = parse_from_date(value);
-            if (!from_day) bad_value(from_date_text(), value);
+            if (!from_day) run.bad_value(from_date_words(), value);
           } else {
             file = file_argument(value);
           }

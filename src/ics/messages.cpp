@@ -1,76 +1,54 @@
 // kiro-ics - the words it writes.
 #include "ics/messages.h"
 
-#include "kiro_version.h"
+namespace {
 
-std::string_view help_text() {
-  return "使い方: kiro-ics [オプション] [フォルダ]\n"
-         "\n"
-         "kiro の時間割の番組を、毎週くり返す予定として iCalendar（RFC 5545）の\n"
-         "カレンダーに書き出します。スマートフォンやパソコンのカレンダーに取りこめば、\n"
-         "番組の前に知らせてくれます。時刻はこのコンピューターのタイムゾーン（TZ）で\n"
-         "書きます。時間割を直したら、もう一度書き出して取りこめば、変わらない番組は\n"
-         "そのままです。フォルダを書かないときは、コマンド kiro が読む時間割を使います\n"
-         "（PATH で見つかる kiro のフォルダ、なければ kiro-ics のフォルダ）。\n"
-         "\n"
-         "  --alarm N          番組が始まる N 分前に知らせます（0 から 10080）\n"
-         "  --from YYYY-MM-DD  この日から後の放送を書きます（既定: 今日）\n"
-         "  -o ファイル        標準出力でなく、このファイルに書きます（まるごと置き換え、\n"
-         "                     前に書き出したファイルなら、消した番組や変えた番組の\n"
-         "                     古い予定を取り消しとして書きます）\n"
-         "  --help             この説明を書いて終わります\n"
-         "  --version          バージョンを書いて終わります\n"
-         "\n"
-         "終了状態: 0 書き出した、1 kiro が時間割を読めないか、ファイルに書けない、\n"
-         "2 使い方の誤り。\n";
-}
+constexpr value_name value_names[] = {{"--alarm", "分"}, {"--from", "日付"}, {"-o", "ファイル名"}};
 
-std::string_view version_text() { return "kiro-ics " KIRO_VERSION "\n"; }
+constexpr companion_texts texts{
+    .program = "kiro-ics",
+    .help = "使い方: kiro-ics [オプション] [フォルダ]\n"
+            "\n"
+            "kiro の時間割の番組を、毎週くり返す予定として iCalendar（RFC 5545）の\n"
+            "カレンダーに書き出します。スマートフォンやパソコンのカレンダーに取りこめば、\n"
+            "番組の前に知らせてくれます。時刻はこのコンピューターのタイムゾーン（TZ）で\n"
+            "書きます。時間割を直したら、もう一度書き出して取りこめば、変わらない番組は\n"
+            "そのままです。フォルダを書かないときは、コマンド kiro が読む時間割を使います\n"
+            "（PATH で見つかる kiro のフォルダ、なければ kiro-ics のフォルダ）。\n"
+            "\n"
+            "  --alarm N          番組が始まる N 分前に知らせます（0 から 10080）\n"
+            "  --from YYYY-MM-DD  この日から後の放送を書きます（既定: 今日）\n"
+            "  -o ファイル        標準出力でなく、このファイルに書きます（まるごと置き換え、\n"
+            "                     前に書き出したファイルなら、消した番組や変えた番組の\n"
+            "                     古い予定を取り消しとして書きます）\n"
+            "  --help             この説明を書いて終わります\n"
+            "  --version          バージョンを書いて終わります\n"
+            "\n"
+            "終了状態: 0 書き出した、1 kiro が時間割を読めないか、ファイルに書けない、\n"
+            "2 使い方の誤り。\n",
+    .usage = "使い方: kiro-ics [オプション] [フォルダ]（詳しくは kiro-ics --help）\n",
+    .no_folder = "kiro-ics: 時間割のフォルダが見つかりません。フォルダを書いてください\n",
+    .unreadable = "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check "
+                  "ですべての問題を確かめられます）\n",
+    .output_failed = "kiro-ics: 標準出力に書きこめません。\n",
+    .file_unwritable = "kiro-ics: ファイルに書けません",
+    // kiro-ics: 文字コードを変換できないか、メモリが足りないため、書き出せません。
+    .failed = "kiro-ics: "
+              "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
+              "\x82\xa2\x82\xa9\x81\x41\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2"
+              "\x82\xbd\x82\xdf\x81\x41\x8f\x91\x82\xab\x8f\x6f\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81\x42"
+              "\n",
+    .value_names = value_names};
 
-std::string_view usage_text() {
-  return "使い方: kiro-ics [オプション] [フォルダ]（詳しくは kiro-ics --help）\n";
-}
+}  // namespace
 
-std::string_view unknown_option_text() { return "kiro-ics: 不明なオプションです"; }
+const companion_texts& ics_texts() { return texts; }
 
-std::string_view extra_folder_text() { return "kiro-ics: フォルダは 1 つだけ書きます"; }
-
-std::string_view alarm_minutes_text() { return "kiro-ics: 分は 0 から 10080 までの数で書きます"; }
-
-std::string_view from_date_text() {
-  return "kiro-ics: 日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます";
-}
-
-std::string value_missing_text(std::string_view option) {
-  const std::string what = option == "--alarm" ? "分" : option == "--from" ? "日付" : "ファイル名";
-  return "kiro-ics: " + std::string(option) + " のあとに" + what + "を書きます\n";
-}
-
-std::string_view no_folder_text() {
-  return "kiro-ics: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
-}
-
-std::string_view unreadable_timetable_text() {
-  return "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check "
-         "ですべての問題を確かめられます）\n";
-}
-
-std::string_view file_unwritable_text() { return "kiro-ics: ファイルに書けません"; }
-
-std::string_view output_failed_text() { return "kiro-ics: 標準出力に書きこめません。\n"; }
+std::string_view alarm_minutes_text() { return "分は 0 から 10080 までの数で書きます"; }
 
 std::string calendar_name_text() { return "kiro の時間割"; }
 
 std::string unknown_zone_text() {
   return "kiro-ics: 警告: TZ のタイムゾーンがこのシステムにないので、UTC の時刻で書き出します"
          "（名前を確かめてください。例: Asia/Tokyo）";
-}
-
-std::string_view ics_failed_message() {
-  // kiro-ics: 文字コードを変換できないか、メモリが足りないため、書き出せません。
-  return "kiro-ics: "
-         "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
-         "\x82\xa2\x82\xa9\x81\x41\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2"
-         "\x82\xbd\x82\xdf\x81\x41\x8f\x91\x82\xab\x8f\x6f\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81\x42"
-         "\n";
 }

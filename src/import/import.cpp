@@ -38,26 +38,24 @@ std::string usage_line(std::string_view what, std::string_view argument) {
                        from_terminal(argument) + "」\n");
 }
 
-// Every operand is a guide or the folder, so there is never one too many.
-std::string usage_fault_line(usage_fault fault, std::string_view argument) {
+// Every operand is a guide or the folder, so there is never one too many; the
+// argument is quoted as the locale reads it, as in all of kiro-import's messages.
+std::string import_usage_fault(usage_fault fault, std::string_view argument) {
   return usage_line(fault == usage_fault::value_missing ? import_text::needs_value
                                                         : import_text::unknown_option,
                     argument);
 }
 
 const companion_texts& import_texts() {
-  static const companion_texts texts{
+  static constexpr companion_texts texts{
+      .program = "kiro-import",
       .help = import_text::help,
-      .version = import_text::version,
       .usage = import_text::usage_hint,
       .no_folder = import_text::no_folder,
-      .unreadable = {},
       .output_failed = import_text::output_failed,
-      .file_unwritable = {},
       .failed = import_text::failed_sjis,
       .failed_unchanged = import_text::nothing_changed_sjis,
-      .failure_status = 1,
-      .usage_fault_text = usage_fault_line};
+      .usage_fault_text = import_usage_fault};
   return texts;
 }
 

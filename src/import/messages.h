@@ -8,13 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "kiro_version.h"
 #include "platform/import_files.h"
 #include "report/system_fault.h"
 
 namespace import_text {
-
-inline constexpr std::string_view version = "kiro-import " KIRO_VERSION "\n";
 
 inline constexpr std::string_view help =
     "使い方: kiro-import [オプション] 番組表... [フォルダ]\n"

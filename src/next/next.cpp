@@ -106,30 +106,6 @@ class iso_times {
   char text_[26] = "0000-00-00T00:00:00+00:00";
 };
 
-std::string usage_fault_line(usage_fault fault, std::string_view argument) {
-  if (fault == usage_fault::value_missing)
-    return sjis_of(argument == "--at" ? time_missing_text() : minutes_missing_text());
-  return usage_line(usage_error_text(fault == usage_fault::unknown_option ? next_fault::unknown_option
-                                                                          : next_fault::extra_folder),
-                    argument);
-}
-
-const companion_texts& next_texts() {
-  static const companion_texts texts{
-      .help = help_text(),
-      .version = version_text(),
-      .usage = usage_text(),
-      .no_folder = no_folder_text(),
-      .unreadable = unreadable_timetable_text(),
-      .output_failed = output_failed_text(),
-      .file_unwritable = {},
-      .failed = next_failed_message(),
-      .failed_unchanged = {},
-      .failure_status = 2,
-      .usage_fault_text = usage_fault_line};
-  return texts;
-}
-
 }  // namespace
 
 next_moment moment_at(std::int64_t instant) {

@@ -1,65 +1,43 @@
 // kiro-week - the words it writes.
 #include "week/messages.h"
 
-#include "kiro_version.h"
+namespace {
 
-std::string_view help_text() {
-  return "使い方: kiro-week [オプション] [フォルダ]\n"
-         "\n"
-         "kiro の時間割の 1 週間を、テレビの番組表のような 1 枚の HTML ページに\n"
-         "書き出します。7 日を横に並べ、4:30 から翌朝 4:30 までを上から下へ、番組を\n"
-         "長さの分のわくでかきます。深夜の番組は kiro と同じく前の日の夜に入ります。\n"
-         "ブラウザーで開くと、今の時刻の線と、kiro と同じ赤（放送中）と水色（これから）の\n"
-         "残り時間が毎秒動きます。ページはそれだけで完結していて、ネットから何も\n"
-         "読みこみません。フォルダを書かないときは、コマンド kiro が読む時間割を使います\n"
-         "（PATH で見つかる kiro のフォルダ、なければ kiro-week のフォルダ）。\n"
-         "\n"
-         "  --from YYYY-MM-DD  この日から 7 日を書きます（既定: 今日）\n"
-         "  -o ファイル        標準出力でなく、このファイルに書きます（まるごと置き換え）\n"
-         "  --help             この説明を書いて終わります\n"
-         "  --version          バージョンを書いて終わります\n"
-         "\n"
-         "終了状態: 0 書き出した、1 kiro が時間割を読めないか、ファイルに書けない、\n"
-         "2 使い方の誤り。\n";
-}
+constexpr value_name value_names[] = {{"--from", "日付"}, {"-o", "ファイル名"}};
 
-std::string_view version_text() { return "kiro-week " KIRO_VERSION "\n"; }
+constexpr companion_texts texts{
+    .program = "kiro-week",
+    .help = "使い方: kiro-week [オプション] [フォルダ]\n"
+            "\n"
+            "kiro の時間割の 1 週間を、テレビの番組表のような 1 枚の HTML ページに\n"
+            "書き出します。7 日を横に並べ、4:30 から翌朝 4:30 までを上から下へ、番組を\n"
+            "長さの分のわくでかきます。深夜の番組は kiro と同じく前の日の夜に入ります。\n"
+            "ブラウザーで開くと、今の時刻の線と、kiro と同じ赤（放送中）と水色（これから）の\n"
+            "残り時間が毎秒動きます。ページはそれだけで完結していて、ネットから何も\n"
+            "読みこみません。フォルダを書かないときは、コマンド kiro が読む時間割を使います\n"
+            "（PATH で見つかる kiro のフォルダ、なければ kiro-week のフォルダ）。\n"
+            "\n"
+            "  --from YYYY-MM-DD  この日から 7 日を書きます（既定: 今日）\n"
+            "  -o ファイル        標準出力でなく、このファイルに書きます（まるごと置き換え）\n"
+            "  --help             この説明を書いて終わります\n"
+            "  --version          バージョンを書いて終わります\n"
+            "\n"
+            "終了状態: 0 書き出した、1 kiro が時間割を読めないか、ファイルに書けない、\n"
+            "2 使い方の誤り。\n",
+    .usage = "使い方: kiro-week [オプション] [フォルダ]（詳しくは kiro-week --help）\n",
+    .no_folder = "kiro-week: 時間割のフォルダが見つかりません。フォルダを書いてください\n",
+    .unreadable = "kiro-week: kiro はこの時間割を読めないので、書き出しません（kiro-check "
+                  "ですべての問題を確かめられます）\n",
+    .output_failed = "kiro-week: 標準出力に書きこめません。\n",
+    .file_unwritable = "kiro-week: ファイルに書けません",
+    // kiro-week: 文字コードを変換できないか、メモリが足りないため、書き出せません。
+    .failed = "kiro-week: "
+              "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
+              "\x82\xa2\x82\xa9\x81\x41\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2"
+              "\x82\xbd\x82\xdf\x81\x41\x8f\x91\x82\xab\x8f\x6f\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81\x42"
+              "\n",
+    .value_names = value_names};
 
-std::string_view usage_text() {
-  return "使い方: kiro-week [オプション] [フォルダ]（詳しくは kiro-week --help）\n";
-}
+}  // namespace
 
-std::string_view unknown_option_text() { return "kiro-week: 不明なオプションです"; }
-
-std::string_view extra_folder_text() { return "kiro-week: フォルダは 1 つだけ書きます"; }
-
-std::string_view from_date_text() {
-  return "kiro-week: 日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます";
-}
-
-std::string value_missing_text(std::string_view option) {
-  const std::string what = option == "--from" ? "日付" : "ファイル名";
-  return "kiro-week: " + std::string(option) + " のあとに" + what + "を書きます\n";
-}
-
-std::string_view no_folder_text() {
-  return "kiro-week: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
-}
-
-std::string_view unreadable_timetable_text() {
-  return "kiro-week: kiro はこの時間割を読めないので、書き出しません（kiro-check "
-         "ですべての問題を確かめられます）\n";
-}
-
-std::string_view file_unwritable_text() { return "kiro-week: ファイルに書けません"; }
-
-std::string_view output_failed_text() { return "kiro-week: 標準出力に書きこめません。\n"; }
-
-std::string_view week_failed_message() {
-  // kiro-week: 文字コードを変換できないか、メモリが足りないため、書き出せません。
-  return "kiro-week: "
-         "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
-         "\x82\xa2\x82\xa9\x81\x41\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2"
-         "\x82\xbd\x82\xdf\x81\x41\x8f\x91\x82\xab\x8f\x6f\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81\x42"
-         "\n";
-}
+const companion_texts& week_texts() { return texts; }

@@ -1,25 +1,9 @@
 // kiro-week - the words it writes, kept in one place as UTF-8.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-std::string_view help_text();
-std::string_view version_text();
-std::string_view usage_text();
-// A wrong command line: what was wrong, before the argument itself is quoted.
-std::string_view unknown_option_text();
-std::string_view extra_folder_text();
-std::string_view from_date_text();
-// An option given last without its value.
-std::string value_missing_text(std::string_view option);
-std::string_view no_folder_text();
-// After the first problem of a timetable kiro cannot read.
-std::string_view unreadable_timetable_text();
-// The file of -o could not be written; its name and the system's reason follow.
-std::string_view file_unwritable_text();
-std::string_view output_failed_text();
+#include "companion/texts.h"
 
-// The message for a page that could not be made, in Shift_JIS already: it is
-// written when the conversion itself has failed.
-std::string_view week_failed_message();
+// What the entry says for kiro-week: help, usage, its failures.
+const companion_texts& week_texts();

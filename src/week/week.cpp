@@ -19,34 +19,6 @@
 #include "week/messages.h"
 #include "week/page.h"
 
-namespace {
-
-std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
-
-std::string usage_fault_line(usage_fault fault, std::string_view argument) {
-  if (fault == usage_fault::value_missing) return sjis_of(value_missing_text(argument));
-  return usage_line(
-      fault == usage_fault::unknown_option ? unknown_option_text() : extra_folder_text(), argument);
-}
-
-const companion_texts& week_texts() {
-  static const companion_texts texts{
-      .help = help_text(),
-      .version = version_text(),
-      .usage = usage_text(),
-      .no_folder = no_folder_text(),
-      .unreadable = unreadable_timetable_text(),
-      .output_failed = output_failed_text(),
-      .file_unwritable = file_unwritable_text(),
-      .failed = week_failed_message(),
-      .failed_unchanged = {},
-      .failure_status = 1,
-      .usage_fault_text = usage_fault_line};
-  return texts;
-}
-
-}  // namespace
-
 int run_week(int argc, const char* const* argv, const local_clock& clock, output_sink& out,
              output_sink& err) {
   return run_companion(argc, argv, out, err, week_texts(), timetable_of(argc > 0 ? argv[0] : nullptr),
@@ -57,8 +29,7 @@ int run_week(int argc, const char* const* argv, const local_clock& clock, output
         {{"--from", true}, {"-o", true}}, 1, [&](std::string_view name, const char* value) {
           if (name == "--from") {
             from_day = parse_from_date(value);
-            if (!from_day)
-              run.usage_error(usage_line(from_date_text(), value));
+            if (!from_day) run.bad_value(from_date_words(), value);
           } else {
             file = file_argument(value);
           }

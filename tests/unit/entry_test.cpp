@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "check/messages.h"
 #include "companion/entry.h"
+#include "ics/messages.h"
+#include "kiro_version.h"
+#include "next/messages.h"
 #include "platform/encoding.h"
-#include "support.h"
 #include "platform/console.h"
+#include "support.h"
+#include "week/messages.h"
 
 namespace {
 
@@ -19,10 +24,11 @@ std::string fault_line(usage_fault fault, std::string_view argument) {
   return std::string(what) + " " + std::string(argument) + "\n";
 }
 
-// A companion of ASCII words, so that each text reads as it is written; its
-// failure status is 3, to tell it from the others.
-const companion_texts texts{.help = "help\n",
-                            .version = "version\n",
+// A companion of ASCII words, so that each text reads as it is written, which
+// words its usage faults its own way; its failure status is 3, to tell it
+// from the others.
+const companion_texts texts{.program = "fake",
+                            .help = "help\n",
                             .usage = "usage\n",
                             .no_folder = "no folder\n",
                             .unreadable = "unreadable\n",
@@ -78,7 +84,7 @@ TEST(Entry, OneOptionLoopForEveryCompanion) {
       {{"--", "--help"}, 0, "", "", "[--help]"},
       {{"--", "--", }, 0, "", "", "[--]"},
       {{"--help"}, 0, "help\n", "", ""},
-      {{"--version", "--bogus"}, 0, "version\n", "", ""},
+      {{"--version", "--bogus"}, 0, "fake " KIRO_VERSION "\n", "", ""},
       {{"--bogus", "--help"}, 2, "", "unknown --bogus\nusage\n", ""},
       {{"--flag=1"}, 2, "", "unknown --flag=1\nusage\n", ""},
       {{"-s=x"}, 2, "", "unknown -s=x\nusage\n", ""},
@@ -98,6 +104,51 @@ TEST(Entry, OneOptionLoopForEveryCompanion) {
       EXPECT_EQ(r.seen, c.seen);
     }
   }
+}
+
+// The entry words every companion's usage faults from the program's name and
+// the names of its options' values.
+TEST(Entry, UsageFaultsInEachCompanionsWords) {
+  using enum usage_fault;
+  const struct {
+    const companion_texts& texts;
+    usage_fault fault;
+    const char* argument;
+    const char* line;
+  } cases[] = {
+      {check_texts(), unknown_option, "-x", "kiro-check: 不明なオプションです: 「-x」\n"},
+      {check_texts(), extra_operand, "b", "kiro-check: フォルダは 1 つだけ書きます: 「b」\n"},
+      {ics_texts(), unknown_option, "--alarm=", "kiro-ics: 不明なオプションです: 「--alarm=」\n"},
+      {ics_texts(), extra_operand, "フォルダ", "kiro-ics: フォルダは 1 つだけ書きます: 「フォルダ」\n"},
+      {ics_texts(), value_missing, "--alarm", "kiro-ics: --alarm のあとに分を書きます\n"},
+      {ics_texts(), value_missing, "--from", "kiro-ics: --from のあとに日付を書きます\n"},
+      {ics_texts(), value_missing, "-o", "kiro-ics: -o のあとにファイル名を書きます\n"},
+      {next_texts(), unknown_option, "--x", "kiro-next: 不明なオプションです: 「--x」\n"},
+      {next_texts(), extra_operand, "b", "kiro-next: フォルダは 1 つだけ書きます: 「b」\n"},
+      {next_texts(), value_missing, "--within", "kiro-next: --within のあとに分を書きます\n"},
+      {next_texts(), value_missing, "--at", "kiro-next: --at のあとに時刻を書きます\n"},
+      {week_texts(), unknown_option, "-h", "kiro-week: 不明なオプションです: 「-h」\n"},
+      {week_texts(), extra_operand, "b", "kiro-week: フォルダは 1 つだけ書きます: 「b」\n"},
+      {week_texts(), value_missing, "--from", "kiro-week: --from のあとに日付を書きます\n"},
+      {week_texts(), value_missing, "-o", "kiro-week: -o のあとにファイル名を書きます\n"},
+      // A control character typed in an argument is shown, not sent to the terminal.
+      {week_texts(), unknown_option, "-\x1b[2J", "kiro-week: 不明なオプションです: 「-^[[2J」\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.texts.program) + " " + c.argument);
+    EXPECT_EQ(cp932_to_utf8(usage_fault_line(c.texts, c.fault, c.argument)), c.line);
+  }
+}
+
+// A wrong value is said in the program's name, with the usage line under it.
+TEST(Entry, AValueGivenWrongIsAUsageError) {
+  const result r = run_entry({}, [](companion_run& run) -> int {
+    run.bad_value(from_date_words(), "2026-02-30");
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(cp932_to_utf8(r.err),
+            "fake: 日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます: "
+            "「2026-02-30」\nusage\n");
 }
 
 TEST(Entry, TheFolderIsTheOneGivenOrTheOneFound) {
