@@ -2,6 +2,7 @@
 #include "listing/airing.h"
 
 #include <charconv>
+#include <cstring>
 #include <ctime>
 
 #include "listing/day_list.h"
@@ -84,8 +85,14 @@ std::string event_uid(std::string_view title, const programme_entry& programme, 
   airing_days.days &= 0x7f;
   static constexpr char hex[] = "0123456789abcdef";
   std::uint64_t hash = fnv1a(programme_key(title, airing_days));
-  std::string uid(16, '0');
+  // 16 digits, "-" and the copy, "@kiro".
+  char uid[16 + 12 + 5];
   for (std::size_t i = 16; i > 0; hash >>= 4) uid[--i] = hex[hash & 0xf];
-  if (copy > 1) uid.append("-").append(std::to_string(copy));
-  return uid.append("@kiro");
+  char* at = uid + 16;
+  if (copy > 1) {
+    *at++ = '-';
+    at = std::to_chars(at, uid + sizeof uid, copy).ptr;
+  }
+  std::memcpy(at, "@kiro", 5);
+  return std::string(uid, at + 5);
 }

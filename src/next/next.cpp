@@ -22,12 +22,14 @@ namespace {
 
 std::string sjis_of(std::string_view utf8) { return utf8_to_cp932(utf8); }
 
-// TITLE(NAME), cut as the listing cuts them, without its padding.
-std::string title_and_channel(const listed_programme& entry, const day_list& days,
+// Appends TITLE(NAME), cut as the listing cuts them, without its padding.
+void append_title_and_channel(std::string& out, const listed_programme& entry, const day_list& days,
                               const channel_table& channels) {
   const programme_entry& p = *entry.programme;
-  return shown_controls(listed_title(p.title(days.text))) + '(' +
-         shown_controls(listed_channel_name(channel_name(channels, p.channel))) + ')';
+  append_shown_controls(out, listed_title(p.title(days.text)));
+  out += '(';
+  append_shown_controls(out, listed_channel_name(channel_name(channels, p.channel)));
+  out += ')';
 }
 
 // Seconds from 1970-01-01 00:00:00 on the local calendar of `now`'s date,
@@ -37,16 +39,16 @@ std::int64_t local_seconds(const std::tm& now, int next_day, int seconds) {
          seconds;
 }
 
-// A programme airing on the day `day` days after `now`'s date, at its instants.
-listed_programme placed(const programme_entry& p, const std::tm& now, int day,
-                        const local_zone& zone) {
+// A programme airing on the day that begins at `midnight` (seconds from
+// 1970-01-01 00:00:00 on the local calendar), at its instants.
+listed_programme placed(const programme_entry& p, std::int64_t midnight, const local_zone& zone) {
   const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
   const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
   listed_programme airing;
   airing.programme = &p;
-  airing.starts = instant_of(zone, local_seconds(now, day, start));
+  airing.starts = instant_of(zone, midnight + start);
   // 23:30:00-00:30:00 ends after midnight, as a calendar entry of the line does.
-  airing.ends = instant_of(zone, local_seconds(now, end <= start ? day + 1 : day, end));
+  airing.ends = instant_of(zone, midnight + (end <= start ? 86400 : 0) + end);
   return airing;
 }
 
@@ -127,10 +129,12 @@ std::vector<listed_programme> listed_at(const day_list& days, const next_moment&
   // Room for an entry of each line on both days: what is never written costs
   // no memory, and the list is never copied as it grows.
   listed.reserve(2 * days.order.size());
+  const std::int64_t today = local_seconds(local, 0, 0);
   for_each_day_entry(days, [&](const day_entry& entry) {
     const entry_status status = status_at(*entry.programme, entry.next_day, now_seconds);
     if (status.state == air_state::ended) return;
-    listed_programme airing = placed(*entry.programme, local, entry.next_day, now.zone);
+    listed_programme airing =
+        placed(*entry.programme, today + entry.next_day * std::int64_t{86400}, now.zone);
     airing.next_day = entry.next_day;
     airing.on_air = status.state == air_state::on_air;
     airing.countdown = status.countdown;
@@ -145,11 +149,12 @@ std::vector<listed_programme> night_before(const programme_table& programmes,
   std::vector<listed_programme> night;
   if (seconds_of_day(local.tm_hour, local.tm_min, local.tm_sec) >= day_boundary) return night;
   // The day before's own programmes, as kiro listed them then.
-  const std::tm yesterday = civil_fields(local_seconds(local, -1, 0));
+  const std::int64_t midnight = local_seconds(local, -1, 0);
+  const std::tm yesterday = civil_fields(midnight);
   const day_list days = build_day_list(programmes, [&yesterday] { return yesterday; });
   for_each_day_entry(days, [&](const day_entry& entry) {
     if (entry.next_day != 0) return;
-    listed_programme airing = placed(*entry.programme, local, -1, now.zone);
+    listed_programme airing = placed(*entry.programme, midnight, now.zone);
     if (airing.ends <= now.instant) return;
     airing.on_air = airing.starts <= now.instant;
     airing.countdown = static_cast<long>((airing.on_air ? airing.ends : airing.starts) - now.instant);
@@ -191,13 +196,17 @@ std::string status_line(const std::vector<listed_programme>& listed, const day_l
   }
   if (on_air == nullptr && next == nullptr) return sjis_of(nothing_left_line());
   std::string line;
-  if (on_air != nullptr)
-    line += sjis_of(on_air_word()) + ' ' + title_and_channel(*on_air, days, channels) + ' ' +
-            sjis_of(time_left_word()) + ' ' + listed_countdown(on_air->countdown);
+  if (on_air != nullptr) {
+    line += sjis_of(on_air_word()) + ' ';
+    append_title_and_channel(line, *on_air, days, channels);
+    line += ' ' + sjis_of(time_left_word()) + ' ' + listed_countdown(on_air->countdown);
+  }
   if (on_air != nullptr && next != nullptr) line += sjis_of(part_separator());
-  if (next != nullptr)
-    line += sjis_of(next_word()) + ' ' + title_and_channel(*next, days, channels) + ' ' +
-            sjis_of(time_to_start_word()) + ' ' + listed_countdown(next->countdown);
+  if (next != nullptr) {
+    line += sjis_of(next_word()) + ' ';
+    append_title_and_channel(line, *next, days, channels);
+    line += ' ' + sjis_of(time_to_start_word()) + ' ' + listed_countdown(next->countdown);
+  }
   return line;
 }
 
@@ -205,10 +214,14 @@ std::string within_line(const listed_programme& entry, const day_list& days,
                         const channel_table& channels, std::int64_t now) {
   // Converted once: --within 1440 on a large timetable writes every line.
   static const std::string word = sjis_of(time_to_start_word());
-  const programme_entry& p = *entry.programme;
-  return listed_start(p) + ' ' +
-         title_and_channel(entry, days, channels) + ' ' + word + ' ' +
-         listed_countdown(static_cast<long>(entry.starts - now));
+  std::string line = listed_start(*entry.programme);
+  line += ' ';
+  append_title_and_channel(line, entry, days, channels);
+  line += ' ';
+  line += word;
+  line += ' ';
+  line += listed_countdown(static_cast<long>(entry.starts - now));
+  return line;
 }
 
 std::string iso_local_time(std::int64_t instant, const local_zone& zone) {
@@ -500,8 +513,11 @@ int run_next(int argc, const char* const* argv, const instant_clock& clock, outp
     if (json) {
       json_report(listed, starting, pair.programmes.table, days, channels, now, run.out);
     } else if (within) {
-      for (const listed_programme& entry : starting)
-        run.out.write(within_line(entry, days, channels, now.instant) + '\n');
+      for (const listed_programme& entry : starting) {
+        std::string line = within_line(entry, days, channels, now.instant);
+        line += '\n';
+        run.out.write(line);
+      }
     } else {
       run.out.write(status_line(listed, days, channels) + '\n');
     }

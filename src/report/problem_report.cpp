@@ -271,24 +271,32 @@ std::string quoted(std::string_view found) {
   return text + sjis_of("」");
 }
 
-std::string shown_controls(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (is_control_byte(byte)) {
-      shown += '^';
-      shown += static_cast<char>(byte ^ 0x40);
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 bool has_controls(std::string_view text) {
   for (const char c : text)
     if (is_control_byte(static_cast<unsigned char>(c))) return true;
   return false;
+}
+
+void append_shown_controls(std::string& out, std::string_view text) {
+  if (!has_controls(text)) {
+    out += text;
+    return;
+  }
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (is_control_byte(byte)) {
+      out += '^';
+      out += static_cast<char>(byte ^ 0x40);
+    } else {
+      out += c;
+    }
+  }
+}
+
+std::string shown_controls(std::string_view text) {
+  std::string shown;
+  append_shown_controls(shown, text);
+  return shown;
 }
 
 std::string quoted_utf8(std::string_view typed) { return "「" + shown_controls(typed) + "」"; }

@@ -31,6 +31,9 @@ std::string quoted_utf8(std::string_view typed);
 // no byte of a longer character, in Shift_JIS or in UTF-8, is one.
 std::string shown_controls(std::string_view text);
 
+// The same appended to `out`.
+void append_shown_controls(std::string& out, std::string_view text);
+
 // Whether shown_controls would change `text`: whether it holds a control character.
 bool has_controls(std::string_view text);
 
