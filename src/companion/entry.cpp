@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kiro_version.h"
+#include "listing/airing.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
 #include "platform/text_file.h"
@@ -115,6 +116,13 @@ void companion_run::bad_value(std::string_view words, std::string_view value) co
   usage_error(usage_line(std::string(texts_.program) + ": " + std::string(words), value));
 }
 
+std::int64_t companion_run::from_date(const char* value) const {
+  const std::optional<std::int64_t> day = parse_from_date(value);
+  if (!day)
+    bad_value("日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます", value);
+  return *day;
+}
+
 std::string companion_run::folder(const char* dir) const {
   if (dir != nullptr) return folder_argument(dir);
   std::optional<std::string> found = find_folder_();
@@ -194,10 +202,6 @@ std::string usage_fault_line(const companion_texts& texts, usage_fault fault,
   const std::string_view value = named != texts.value_names.end() ? named->name : "値";
   return utf8_to_cp932(program + ": " + std::string(argument) + " のあとに" + std::string(value) +
                        "を書きます\n");
-}
-
-std::string_view from_date_words() {
-  return "日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます";
 }
 
 std::string file_argument(const char* argument) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -72,8 +73,11 @@ class companion_run {
   // newline) before the usage line.
   [[noreturn]] void usage_error(const std::string& message) const;
   // The same for a value given wrong: "PROGRAM: WORDS: 「VALUE」", `words` in
-  // UTF-8 (from_date_words for a --from date).
+  // UTF-8.
   [[noreturn]] void bad_value(std::string_view words, std::string_view value) const;
+  // The day of a --from date (parse_from_date); one given wrong ends the run
+  // with its usage error.
+  std::int64_t from_date(const char* value) const;
 
   // The timetable's folder as a prefix for its files: `dir` when the command
   // line gave one (folder_argument), else the one the finder gives; with

@@ -65,7 +65,3 @@ struct companion_texts {
 //   kiro-ics: --alarm のあとに分を書きます
 std::string usage_fault_line(const companion_texts& texts, usage_fault fault,
                              std::string_view argument);
-
-// What a --from date is (parse_from_date), for the usage error of one given
-// wrong: UTF-8, after "PROGRAM: " and before the date quoted.
-std::string_view from_date_words();

@@ -168,7 +168,7 @@ TEST(Entry, AFailureIsSaidInEachCompanionsWords) {
 // A wrong value is said in the program's name, with the usage line under it.
 TEST(Entry, AValueGivenWrongIsAUsageError) {
   const result r = run_entry({}, [](companion_run& run) -> int {
-    run.bad_value(from_date_words(), "2026-02-30");
+    return static_cast<int>(run.from_date("2026-02-30"));
   });
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(cp932_to_utf8(r.err),
