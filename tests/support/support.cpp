@@ -2,6 +2,8 @@
 #include "support.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,4 +96,27 @@ std::vector<failure_case> failure_cases() {
        sjis_file({"ニュース 1 ooooo-- 19:00-19:54", ";END"}), prg_read},
       {"channel number over 16 bits", sjis_file({"40000 総合", ";END"}), good_prg, chn_read},
   };
+}
+
+tz_setting::tz_setting(const char* tz) {
+  if (const char* before = std::getenv("TZ")) before_ = before;
+  set(tz);
+}
+
+namespace {
+
+std::map<std::string, child_work>& child_works() {
+  static std::map<std::string, child_work> works;
+  return works;
+}
+
+}  // namespace
+
+bool register_child_work(const char* name, child_work work) {
+  return child_works().emplace(name, work).second;
+}
+
+child_work child_work_named(const std::string& name) {
+  const auto found = child_works().find(name);
+  return found == child_works().end() ? nullptr : found->second;
 }

@@ -77,6 +77,70 @@ bool xml_reader_is_xmllite();
 // Whether the tests run under wine, whose own XmlLite lacks ISO-8859-1 (Windows' has it).
 bool under_wine();
 
+// What is at a path, the path itself and not a link's target: "file", "link", "other"
+// (a folder, a device, a FIFO) or "none"; and its permission bits where the system has
+// them (nothing on Windows).
+struct node_kind {
+  std::string kind;
+  std::optional<int> mode;
+};
+node_kind node_at_path(const std::string& path);
+// Whether files have permission bits that a test can set (not on Windows).
+bool has_file_modes();
+// Sets the mask of new files' permission bits and returns the one before (umask);
+// nothing on Windows.
+int set_creation_mask(int mask);
+// Makes a character device `major`, `minor` at `path`; false where that cannot be had
+// (not root, or Windows).
+bool make_device(const std::string& path, int major, int minor);
+// Makes a FIFO at `path`; false where the system has none (Windows).
+bool make_fifo(const std::string& path);
+
+// Whether TZ sets the zone that the programs read; Windows reads its own settings.
+bool tz_applies();
+// Sets TZ (nothing: unsets it) for the C library; nothing where TZ does not apply.
+void put_tz(const std::optional<std::string>& tz);
+
+// TZ set while it lives, then put back as it was.
+class tz_setting {
+ public:
+  explicit tz_setting(const char* tz);
+  ~tz_setting() { put_tz(before_); }
+  tz_setting(const tz_setting&) = delete;
+  tz_setting& operator=(const tz_setting&) = delete;
+  void set(const char* tz) { put_tz(std::string(tz)); }
+
+ private:
+  std::optional<std::string> before_;
+};
+
+// A test's work in a process of its own, registered by name at namespace scope
+//   const bool registered = register_child_work("name", [](const std::string& argument) {...});
+// so that a system without fork can start the test program again to do it.
+using child_work = void (*)(const std::string& argument);
+bool register_child_work(const char* name, child_work work);
+// The work registered as `name`, or null.
+child_work child_work_named(const std::string& name);
+// Runs the work `name` with `argument` in a child process, waits for its end and
+// returns its status, as ended_outright and ended_by read it. A work that returns
+// ends its process with status 0.
+int run_child(const char* name, const std::string& argument);
+// Ends the running process at once, with no handler, destructor or exit routine run
+// (SIGKILL; TerminateProcess on Windows).
+[[noreturn]] void end_outright();
+bool ended_outright(int status);
+// The requests to end that a program gets from its user or the system (SIGINT,
+// SIGTERM, SIGHUP), with their names; none where a test cannot make them (Windows:
+// Ctrl+C reaches a program through a console of its own, which a test has not).
+struct termination_request {
+  int code;
+  const char* name;
+};
+std::vector<termination_request> termination_requests();
+// Makes `request` of the running process.
+void request_termination(int request);
+bool ended_by(int status, int request);
+
 // The bytes of a file, or "" if it does not open.
 std::string read_bytes(const std::string& path);
 

@@ -7,12 +7,6 @@
 #include <iostream>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-#endif
-
 #include "companion/entry.h"
 #include "ics/calendar.h"
 #include "ics/messages.h"
@@ -353,9 +347,6 @@ TEST(IcsZone, YearlyChangesBecomeRulesAndOthersStandAlone) {
       "END:STANDARD\r\nEND:VTIMEZONE\r\n");
 }
 
-// Through the C library, so TZ applies; Windows reads its own settings, which
-// windows.ics_e2e tests under wine.
-#ifndef _WIN32
 TEST(IcsZone, AnAiringAcrossAChangeEndsByTheClock) {
   // From Sunday 2026-11-01, when New York goes back an hour at 02:00.
   calendar_settings settings;
@@ -378,18 +369,15 @@ TEST(IcsZone, AnAiringAcrossAChangeEndsByTheClock) {
   EXPECT_EQ(values_of(calendar, "RRULE").size(), 4u);  // two events, two observances
 }
 
+// Windows reads its zone from its own settings, which windows.ics_e2e tests under wine.
+const char* const tz_not_read = "TZ does not set the zone on Windows; windows.ics_e2e reads its own";
+
 TEST(IcsZone, TheSystemZoneIsReadWithItsChanges) {
-  const char* saved = std::getenv("TZ");
-  const std::string before = saved ? saved : "";
-  setenv("TZ", "America/New_York", 1);
-  tzset();
-  const local_zone zone =
-      read_local_zone(days_from_civil(2026, 1, 1) * 86400, days_from_civil(2027, 1, 1) * 86400);
-  if (saved)
-    setenv("TZ", before.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
+  if (!tz_applies()) GTEST_SKIP() << tz_not_read;
+  const local_zone zone = [] {
+    const tz_setting new_york("America/New_York");
+    return read_local_zone(days_from_civil(2026, 1, 1) * 86400, days_from_civil(2027, 1, 1) * 86400);
+  }();
   EXPECT_EQ(zone.name, "America/New_York");
   EXPECT_EQ(zone.at_start.offset, -5 * 3600);
   ASSERT_EQ(zone.changes.size(), 2u);
@@ -400,7 +388,6 @@ TEST(IcsZone, TheSystemZoneIsReadWithItsChanges) {
   EXPECT_EQ(zone.changes[1].at, days_from_civil(2026, 11, 1) * 86400 + 6 * 3600);
   EXPECT_EQ(zone.changes[1].after.abbreviation, "EST");
 }
-#endif
 
 TEST(IcsArguments, DatesOfFrom) {
   const struct {
@@ -542,13 +529,12 @@ TEST(IcsArguments, AFileIsReplacedWholeOrLeftAlone) {
   EXPECT_EQ(files, 3u);  // kiro.chn, kiro.prg, old.ics: no temporary file left
 }
 
-#ifndef _WIN32
 TEST(IcsArguments, AZoneTheSystemLacksIsSaid) {
+  if (!tz_applies()) GTEST_SKIP() << tz_not_read;
   temp_dir dir;
   dir.write("kiro.chn", sjis_file({"1 総合", ";END"}));
   dir.write("kiro.prg", sjis_file({"ニュース 1 ooooo-- 19:00:00-19:54:00", ";END"}));
-  const char* saved = std::getenv("TZ");
-  const std::string before = saved ? saved : "";
+  tz_setting zone("UTC");
   const struct {
     const char* tz;
     const char* tzid;
@@ -563,8 +549,7 @@ TEST(IcsArguments, AZoneTheSystemLacksIsSaid) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tz);
-    setenv("TZ", c.tz, 1);
-    tzset();
+    zone.set(c.tz);
     const char* argv[] = {"kiro-ics", "--from", "2026-12-18", dir.path().c_str()};
     string_sink out, err;
     EXPECT_EQ(run_ics(4, argv, out, err), 0);
@@ -574,18 +559,11 @@ TEST(IcsArguments, AZoneTheSystemLacksIsSaid) {
                      : "");
     EXPECT_NE(out.text.find("\r\nTZID:" + std::string(c.tzid) + "\r\n"), std::string::npos);
   }
-  if (saved)
-    setenv("TZ", before.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
-#endif
 
 // -o never destroys: a link is written through, the mode is kept, and what is
 // not a file of the user's own (a device, a FIFO, a folder, a read-only file,
 // the timetable itself) is refused with nothing changed.
-#ifndef _WIN32
 TEST(IcsArguments, TheOutputFileIsNeverDestroyed) {
   temp_dir dir;
   dir.write("kiro.chn", sjis_file({"1 総合", ";END"}));
@@ -599,11 +577,17 @@ TEST(IcsArguments, TheOutputFileIsNeverDestroyed) {
     const int status = run_ics(static_cast<int>(argv.size()), argv.data(), out, err);
     return std::pair{status, cp932_to_utf8(err.text)};
   };
-  const auto file_of = [](const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return std::string("none");
-    return std::string(S_ISREG(info.st_mode) ? "file " : S_ISLNK(info.st_mode) ? "link " : "other ") +
-           std::to_string(info.st_mode & 07777);
+  // Links where the system lets a test make them (Windows wants a privilege).
+  const auto link = [&](const char* target, const char* name) {
+    std::error_code failed;
+    std::filesystem::create_symlink(target, file_system_path(at + name), failed);
+    return !failed;
+  };
+  const auto with_mode = [&](const char* name, int mode) {
+    dir.write(name, "old");
+    std::error_code failed;
+    std::filesystem::permissions(file_system_path(at + name), std::filesystem::perms(mode), failed);
+    return !failed;
   };
   const std::string timetable = read_bytes(at + "kiro.prg");
   const std::string not_regular = "普通のファイルではありません（デバイス、FIFO など）。何も書いていません\n";
@@ -614,58 +598,50 @@ TEST(IcsArguments, TheOutputFileIsNeverDestroyed) {
     std::string target;          // -o
     std::string reason;          // refused with this, or "" for written
     std::string written;         // the file that must then hold the calendar
-    std::string kind;            // what `target` is afterwards
+    const char* kind;            // what `target` is afterwards (node_at_path)
+    int mode;                    // and its permission bits, where files have them
   } cases[] = {
-      {"a character device, as /dev/null is",
-       [&] { return ::getuid() == 0 && ::mknod((at + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
-       at + "null", not_regular, "", "other 420"},
-      {"a device that is always full, as /dev/full is",
-       [&] { return ::getuid() == 0 && ::mknod((at + "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
-       at + "full", not_regular, "", "other 420"},
-      {"a FIFO", [&] { return ::mkfifo((at + "fifo").c_str(), 0644) == 0; }, at + "fifo", not_regular,
-       "", "other 420"},
-      {"a folder", [&] { return ::mkdir((at + "sub").c_str(), 0755) == 0; }, at + "sub",
-       "フォルダです。何も書いていません\n", "", "other 493"},
+      {"a character device, as /dev/null is", [&] { return make_device(at + "null", 1, 3); },
+       at + "null", not_regular, "", "other", 0644},
+      {"a device that is always full, as /dev/full is", [&] { return make_device(at + "full", 1, 7); },
+       at + "full", not_regular, "", "other", 0644},
+      {"a FIFO", [&] { return make_fifo(at + "fifo"); }, at + "fifo", not_regular, "", "other", 0644},
+      {"a folder", [&] { return std::filesystem::create_directory(file_system_path(at + "sub")); },
+       at + "sub", "フォルダです。何も書いていません\n", "", "other", 0755},
       {"a link to a file: the file is written, the link stays",
        [&] {
          dir.write("real.ics", "old");
-         return ::symlink("real.ics", (at + "link.ics").c_str()) == 0;
+         return link("real.ics", "link.ics");
        },
-       at + "link.ics", "", at + "real.ics", "link 511"},
-      {"a link to a file not there yet",
-       [&] { return ::symlink("later.ics", (at + "later-link.ics").c_str()) == 0; },
-       at + "later-link.ics", "", at + "later.ics", "link 511"},
-      {"a private file keeps its mode",
-       [&] {
-         dir.write("private.ics", "old");
-         return ::chmod((at + "private.ics").c_str(), 0600) == 0;
-       },
-       at + "private.ics", "", at + "private.ics", "file 384"},
-      {"a read-only file",
-       [&] {
-         dir.write("kept.ics", "old");
-         return ::chmod((at + "kept.ics").c_str(), 0444) == 0;
-       },
-       at + "kept.ics", "読み出し専用のファイルです。上書きしません（書きこみを許せば書けます）\n", "",
-       "file 292"},
-      {"the timetable", [] { return true; }, at + "kiro.prg", ours, "", "file 420"},
-      {"the timetable by another name", [] { return true; }, at + "./kiro.prg", ours, "", "file 420"},
-      {"the timetable through a link",
-       [&] { return ::symlink("kiro.prg", (at + "prg.ics").c_str()) == 0; }, at + "prg.ics", ours, "",
-       "link 511"},
-      {"the older pair", [] { return true; }, at + "kiro.prg~", ours, "", "file 420"},
+       at + "link.ics", "", at + "real.ics", "link", 0777},
+      {"a link to a file not there yet", [&] { return link("later.ics", "later-link.ics"); },
+       at + "later-link.ics", "", at + "later.ics", "link", 0777},
+      {"a private file keeps its mode", [&] { return has_file_modes() && with_mode("private.ics", 0600); },
+       at + "private.ics", "", at + "private.ics", "file", 0600},
+      {"a read-only file", [&] { return with_mode("kept.ics", 0444); }, at + "kept.ics",
+       "読み出し専用のファイルです。上書きしません（書きこみを許せば書けます）\n", "", "file", 0444},
+      {"the timetable", [] { return true; }, at + "kiro.prg", ours, "", "file", 0644},
+      {"the timetable by another name", [] { return true; }, at + "./kiro.prg", ours, "", "file", 0644},
+      {"the timetable through a link", [&] { return link("kiro.prg", "prg.ics"); }, at + "prg.ics", ours,
+       "", "link", 0777},
+      {"the older pair", [] { return true; }, at + "kiro.prg~", ours, "", "file", 0644},
   };
-  const mode_t mask = ::umask(022);
+  const int mask = set_creation_mask(022);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.make()) {
       std::cout << "skipped: " << c.what << " (cannot be made here)\n";
       continue;
     }
-    const std::string before = file_of(c.target);
+    const node_kind before = node_at_path(c.target);
     const auto [status, err] = run(c.target);
-    EXPECT_EQ(file_of(c.target), c.kind);
-    EXPECT_EQ(before, c.kind);
+    const node_kind after = node_at_path(c.target);
+    EXPECT_EQ(after.kind, c.kind);
+    EXPECT_EQ(before.kind, c.kind);
+    if (has_file_modes()) {
+      EXPECT_EQ(after.mode, c.mode);
+      EXPECT_EQ(before.mode, c.mode);
+    }
     if (c.reason.empty()) {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(err, "");
@@ -677,12 +653,11 @@ TEST(IcsArguments, TheOutputFileIsNeverDestroyed) {
     EXPECT_EQ(read_bytes(at + "kiro.prg"), timetable);
     EXPECT_EQ(read_bytes(at + "kiro.prg~"), "older pair");
   }
-  ::umask(mask);
+  set_creation_mask(mask);
   EXPECT_EQ(read_bytes(at + "kept.ics"), "old");
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+  for (const auto& entry : std::filesystem::directory_iterator(file_system_path(dir.path())))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
-#endif
 
 TEST(IcsArguments, TheFailureMessageIsReadyInShiftJis) {
   const char* argv[] = {"kiro-ics"};

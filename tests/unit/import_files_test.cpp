@@ -1,16 +1,12 @@
 // Tests of kiro-import's files on the system: the lock, the read-back, the swap and its undoing, the signals.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "import/timetable_files.h"
 #include "platform/import_files.h"
@@ -76,8 +72,8 @@ std::map<std::string, std::string> contents_of(const temp_dir& folder) {
 }
 
 // The swap of the pair as an import makes it: the pair there becomes the ~ pair.
-void swap_pair(const temp_dir& folder, const std::function<void(std::size_t)>& after_step = {}) {
-  new_pair pair(folder.prefix());
+void swap_pair(const std::string& folder, const std::function<void(std::size_t)>& after_step = {}) {
+  new_pair pair(folder);
   io_error error;
   const std::string chn = pair.write("kiro.chn", "new chn", error);
   const std::string prg = pair.write("kiro.prg", "new prg", error);
@@ -102,11 +98,20 @@ TEST(ImportFiles, ASecondNameOfTheSameFileLeavesNoTemporary) {
   // kiro.chn~ a second name of kiro.chn already: the rename onto it does nothing.
   std::filesystem::create_hard_link(file_system_path(folder.prefix() + "kiro.chn"),
                                     file_system_path(folder.prefix() + "kiro.chn~"));
-  swap_pair(folder);
+  swap_pair(folder.prefix());
   EXPECT_EQ(contents_of(folder), swapped);
 }
 
-#ifndef _WIN32  // a process ended outright at a chosen step: fork
+// A swap in a child, ended outright after the step its argument names ("STEP FOLDER").
+const bool swap_ended_at_a_step = register_child_work("swap ended at a step", [](const std::string& argument) {
+  const std::size_t cut = argument.find(' ');
+  const std::size_t step = std::stoul(argument.substr(0, cut));
+  swap_pair(argument.substr(cut + 1), [step](std::size_t done) {
+    if (done == step) end_outright();
+  });
+  std::_Exit(4);
+});
+
 // A kill between two renames of the swap: the next import (which puts right
 // what it finds) completes it, so both the pair and the ~ pair are one pair.
 TEST(ImportFiles, ASwapKilledAtAnyStepIsCompletedByTheNext) {
@@ -117,16 +122,8 @@ TEST(ImportFiles, ASwapKilledAtAnyStepIsCompletedByTheNext) {
     folder.write("kiro.prg", "prg");
     folder.write("kiro.chn~", "older chn");
     folder.write("kiro.prg~", "older prg");
-    const pid_t child = ::fork();
-    if (child == 0) {
-      swap_pair(folder, [&](std::size_t done) {
-        if (done == step) ::raise(SIGKILL);
-      });
-      ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const int status = run_child("swap ended at a step", std::to_string(step) + " " + folder.prefix());
+    ASSERT_TRUE(ended_outright(status)) << status;
     remove_leftover_temporaries(folder.prefix());
     EXPECT_EQ(contents_of(folder), swapped);
   }
@@ -160,29 +157,30 @@ TEST(ImportFiles, AFailedUndoNamesWhatHoldsTheOlderFiles) {
   EXPECT_TRUE(done.left[0].starts_with(".a~.")) << done.left[0];
   EXPECT_EQ(read_bytes(folder.prefix() + done.left[0]), "older a");
 }
-#endif
 
-#ifndef _WIN32  // Ctrl+C on Windows needs a console of its own
+// A temporary written in a child, which then asks itself to end ("REQUEST FOLDER").
+const bool ended_while_writing = register_child_work("ended while writing", [](const std::string& argument) {
+  const std::size_t cut = argument.find(' ');
+  new_pair pair(argument.substr(cut + 1));
+  io_error error;
+  if (pair.write("kiro.prg", "x", error).empty()) std::_Exit(3);
+  request_termination(std::stoi(argument.substr(0, cut)));
+  std::_Exit(4);
+});
+
 TEST(ImportFiles, TerminationSignalsRemoveTheTemporaries) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
+  const std::vector<termination_request> requests = termination_requests();
+  if (requests.empty())
+    GTEST_SKIP() << "Ctrl+C reaches a Windows program through a console of its own, which a test has not";
+  for (const termination_request& request : requests) {
+    SCOPED_TRACE(request.name);
     temp_dir folder;
-    const pid_t child = ::fork();
-    if (child == 0) {
-      new_pair pair(folder.prefix());
-      io_error error;
-      if (pair.write("kiro.prg", "x", error).empty()) ::_exit(3);
-      ::raise(sig);
-      ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    const int status =
+        run_child("ended while writing", std::to_string(request.code) + " " + folder.prefix());
+    EXPECT_TRUE(ended_by(status, request.code)) << status;
     EXPECT_EQ(files_in(folder.path()), 0u);
   }
 }
-
-#endif
 
 }  // namespace
 

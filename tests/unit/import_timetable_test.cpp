@@ -1,30 +1,10 @@
 // Tests of the weekly lines: selection, merging, local times, numbers, the files' bytes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "import/timetable.h"
 #include "support.h"
 
 namespace {
-
-// Runs each test in a time zone of its own choosing, the process's TZ put back after.
-class in_time_zone {
- public:
-  explicit in_time_zone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~in_time_zone() {
-    if (old_) ::setenv("TZ", old_->c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 long day(int year, int month, int d) {
   long result = 0;
@@ -97,7 +77,7 @@ TEST(GuideToken, MakesOneTokenOfAnyText) {
 }
 
 TEST(Timetable, MergesAWeekIntoWeeklyLines) {
-  in_time_zone tokyo("Asia/Tokyo");
+  tz_setting tokyo("Asia/Tokyo");
   guide g = two_channels();
   for (int d = 14; d <= 18; ++d) {
     const std::string date = "202612" + std::to_string(d);
@@ -147,7 +127,7 @@ TEST(Timetable, LocalTimesFollowTheTimeZone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
-    in_time_zone zone(c.zone);
+    tz_setting zone(c.zone);
     import_selection s;
     s.first_day = c.first_day;
     const timetable_files files = render_timetable(build_timetable(g, s, {}), true);
@@ -156,7 +136,7 @@ TEST(Timetable, LocalTimesFollowTheTimeZone) {
 }
 
 TEST(Timetable, SelectsByChannelTitleAndDays) {
-  in_time_zone utc("UTC");
+  tz_setting utc("UTC");
   guide g = two_channels();
   g.programmes.push_back(programme(0, "朝のニュース", "20261214060000", "20261214070000"));
   g.programmes.push_back(programme(1, "MX News", "20261215060000", "20261215070000"));
@@ -194,7 +174,7 @@ TEST(Timetable, SelectsByChannelTitleAndDays) {
 }
 
 TEST(Timetable, AMissingStopEndsAtTheNextProgrammeOrDropsIt) {
-  in_time_zone utc("UTC");
+  tz_setting utc("UTC");
   guide g = two_channels();
   g.programmes.push_back(programme(0, "B", "20261214070000", nullptr));
   g.programmes.push_back(programme(0, "A", "20261214060000", nullptr));
@@ -216,7 +196,7 @@ TEST(Timetable, AMissingStopEndsAtTheNextProgrammeOrDropsIt) {
 }
 
 TEST(Timetable, KeepsTheNumbersOfAnExistingChannelList) {
-  in_time_zone utc("UTC");
+  tz_setting utc("UTC");
   guide g;
   g.channels = {{"a", {"総合"}}, {"b", {"教育"}}, {"c", {"BS"}}, {"d", {"総合"}}, {"e", {"CS"}}};
   const existing_numbers existing = {{sjis("教育"), 1}, {sjis("総合"), 3}, {sjis("古い"), 2}};
