@@ -655,6 +655,9 @@ TEST(IcsArguments, TheOutputFileIsNeverDestroyed) {
   }
   set_creation_mask(mask);
   EXPECT_EQ(read_bytes(at + "kept.ics"), "old");
+  // Writable again, so that Windows lets the scratch folder go with it.
+  std::error_code ignored;
+  std::filesystem::permissions(file_system_path(at + "kept.ics"), std::filesystem::perms(0644), ignored);
   for (const auto& entry : std::filesystem::directory_iterator(file_system_path(dir.path())))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
