@@ -2,7 +2,6 @@
 #include "listing/airing.h"
 
 #include <charconv>
-#include <cstdio>
 #include <ctime>
 
 #include "listing/day_list.h"
@@ -83,8 +82,10 @@ std::uint64_t fnv1a(std::string_view bytes) {
 std::string event_uid(std::string_view title, const programme_entry& programme, int copy) {
   programme_entry airing_days = programme;
   airing_days.days &= 0x7f;
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(fnv1a(programme_key(title, airing_days))));
-  return std::string(hash) + (copy > 1 ? "-" + std::to_string(copy) : "") + "@kiro";
+  static constexpr char hex[] = "0123456789abcdef";
+  std::uint64_t hash = fnv1a(programme_key(title, airing_days));
+  std::string uid(16, '0');
+  for (std::size_t i = 16; i > 0; hash >>= 4) uid[--i] = hex[hash & 0xf];
+  if (copy > 1) uid.append("-").append(std::to_string(copy));
+  return uid.append("@kiro");
 }

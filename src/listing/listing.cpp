@@ -17,8 +17,6 @@ constexpr std::string_view now_label = "\x8c\xbb\x8d\xdd\x81\x46";  // 現在：
 constexpr std::string_view on_air_colour = "\x1b[41m";
 constexpr std::string_view coming_colour = "\x1b[46m";
 constexpr std::string_view reset_colour = "\x1b[0m";
-constexpr std::size_t title_width = 40;
-constexpr std::size_t channel_width = 12;
 
 // The most one line can take: each byte of a field converted into a glyph
 // (stored whole, 8 bytes), the spaces, and times of any 16-bit value.

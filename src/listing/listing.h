@@ -44,8 +44,12 @@ listing_options listing_options_from(const char* no_color, const char* term);
 void append_field(std::string& out, std::string_view text, std::size_t width,
                   terminal_charset* charset = nullptr);
 
-// What the listing's fields show of a title (40 bytes) and of a channel name
-// (12 bytes): the bytes append_field keeps, without its padding.
+// The widths of the listing's fields, in bytes.
+constexpr std::size_t title_width = 40;
+constexpr std::size_t channel_width = 12;
+
+// What the listing's fields show of a title (title_width) and of a channel
+// name (channel_width): the bytes append_field keeps, without its padding.
 std::string_view listed_title(std::string_view title);
 std::string_view listed_channel_name(std::string_view name);
 

@@ -2,6 +2,7 @@
 #include "next/next.h"
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <string_view>
@@ -9,8 +10,10 @@
 #include "companion/entry.h"
 #include "listing/airing.h"
 #include "listing/listing.h"
+#include "next/json_writer.h"
 #include "next/messages.h"
 #include "platform/encoding.h"
+#include "platform/memory_hint.h"
 #include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "report/problem_report.h"
@@ -60,53 +63,48 @@ std::optional<int> minutes_of(std::string_view text) {
   return minutes;
 }
 
-// "NAME":"TEXT", for UTF-8 text from cp932_to_utf8. Every control and every
-// character beyond ASCII is written as \uXXXX (a surrogate pair beyond U+FFFF),
-// so the JSON is plain ASCII whatever the terminal's set.
-void append_json_field(std::string& out, std::string_view name, std::string_view utf8) {
-  static constexpr char hex[] = "0123456789abcdef";
-  const auto escaped = [&out](unsigned unit) {
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xf];
-  };
-  out += '"';
-  out += name;
-  out += "\":\"";
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    if (lead >= 0x20 && lead < 0x7f) {
-      if (lead == '"' || lead == '\\') out += '\\';
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
+// ISO 8601 local times as iso_local_time writes them, for instants a report
+// gives in any order but on a few days: a day's date and offset are worked out
+// once, and a time of the same day changes only its clock time.
+class iso_times {
+ public:
+  explicit iso_times(const local_zone& zone) : zone_(zone) {}
+
+  std::string_view of(std::int64_t instant) {
+    const int offset = offset_at(zone_, instant);
+    const std::int64_t local = instant + offset;
+    const std::int64_t day = local >= 0 ? local / 86400 : (local + 1) / 86400 - 1;
+    if (day != day_ || offset != offset_) {
+      const std::tm date = civil_fields(day * 86400);
+      const int minutes = (offset < 0 ? -offset : offset) / 60;
+      put(0, 4, date.tm_year + 1900);
+      put(5, 2, date.tm_mon + 1);
+      put(8, 2, date.tm_mday);
+      text_[19] = offset < 0 ? '-' : '+';
+      put(20, 2, minutes / 60);
+      put(23, 2, minutes % 60);
+      day_ = day;
+      offset_ = offset;
     }
-    const char* short_form = lead == '\b' ? "\\b" : lead == '\t' ? "\\t" : lead == '\n' ? "\\n"
-                             : lead == '\f' ? "\\f" : lead == '\r' ? "\\r" : nullptr;
-    if (short_form != nullptr) {
-      out += short_form;
-      ++i;
-      continue;
-    }
-    // One character: its length from the lead byte, then its continuation bytes.
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
-    unsigned code = length == 1 ? lead : lead & (0x7f >> length);
-    std::size_t n = 1;
-    for (; n < length && i + n < utf8.size(); ++n) {
-      const unsigned char next = static_cast<unsigned char>(utf8[i + n]);
-      if ((next & 0xc0) != 0x80) break;
-      code = (code << 6) | (next & 0x3f);
-    }
-    if (n < length) code = 0xfffd;  // cut short; the converter never writes one
-    i += n;
-    if (code > 0xffff) {
-      escaped(0xd7c0 + (code >> 10));
-      escaped(0xdc00 + (code & 0x3ff));
-    } else {
-      escaped(code);
-    }
+    const int seconds = static_cast<int>(local - day * 86400);
+    put(11, 2, seconds / 3600);
+    put(14, 2, seconds / 60 % 60);
+    put(17, 2, seconds % 60);
+    return {text_, sizeof text_ - 1};
   }
-  out += '"';
-}
+
+ private:
+  // `value` (0 or more) in the `width` digits from `at`, as "%0*d" writes one
+  // that fits.
+  void put(std::size_t at, std::size_t width, int value) {
+    for (std::size_t i = at + width; i > at; value /= 10) text_[--i] = static_cast<char>('0' + value % 10);
+  }
+
+  const local_zone& zone_;
+  std::int64_t day_ = std::numeric_limits<std::int64_t>::min();  // none yet
+  int offset_ = 0;
+  char text_[26] = "0000-00-00T00:00:00+00:00";
+};
 
 }  // namespace
 
@@ -126,6 +124,9 @@ std::vector<listed_programme> listed_at(const day_list& days, const next_moment&
   const std::tm& local = now.local;
   const int now_seconds = seconds_of_day(local.tm_hour, local.tm_min, local.tm_sec);
   std::vector<listed_programme> listed;
+  // Room for an entry of each line on both days: what is never written costs
+  // no memory, and the list is never copied as it grows.
+  listed.reserve(2 * days.order.size());
   for_each_day_entry(days, [&](const day_entry& entry) {
     const entry_status status = status_at(*entry.programme, entry.next_day, now_seconds);
     if (status.state == air_state::ended) return;
@@ -160,9 +161,9 @@ std::vector<listed_programme> night_before(const programme_table& programmes,
 
 std::vector<listed_programme> airings_at(const programme_table& programmes, const day_list& days,
                                          const next_moment& now) {
-  std::vector<listed_programme> airings = night_before(programmes, now);
-  const std::vector<listed_programme> listed = listed_at(days, now);
-  airings.insert(airings.end(), listed.begin(), listed.end());
+  std::vector<listed_programme> airings = listed_at(days, now);
+  const std::vector<listed_programme> night = night_before(programmes, now);
+  airings.insert(airings.begin(), night.begin(), night.end());
   return airings;
 }
 
@@ -210,44 +211,8 @@ std::string within_line(const listed_programme& entry, const day_list& days,
          listed_countdown(static_cast<long>(entry.starts - now));
 }
 
-std::string iso_date_time(int year, int month, int day, long seconds) {
-  const std::tm wall = civil_fields(days_from_civil(year, month, day) * 86400 + seconds);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", wall.tm_year + 1900,
-                wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec);
-  return text;
-}
-
 std::string iso_local_time(std::int64_t instant, const local_zone& zone) {
-  const int offset = offset_at(zone, instant);
-  const int minutes = (offset < 0 ? -offset : offset) / 60;
-  char text[96];
-  const std::tm wall = civil_fields(instant + offset);
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", wall.tm_year + 1900,
-                wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec,
-                offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-  return text;
-}
-
-std::string tooltip_text(const std::vector<listed_programme>& listed, const day_list& days,
-                         const channel_table& channels, const next_moment& now) {
-  static const std::string left = sjis_of(time_left_word()), to_start = sjis_of(time_to_start_word());
-  std::string text = listing_header(now.local);
-  for (const listed_programme& entry : listed) {
-    const programme_entry& p = *entry.programme;
-    append_field(text, shown_controls(listed_title(p.title(days.text))), 40);
-    text += '(';
-    append_field(text, shown_controls(listed_channel_name(channel_name(channels, p.channel))), 12);
-    text += ')';
-    text += listed_times(p);
-    text += ' ';
-    text += entry.on_air ? left : to_start;
-    text += ' ';
-    text += listed_countdown(entry.countdown);
-    text += '\n';
-  }
-  text.pop_back();
-  return text;
+  return std::string(iso_times(zone).of(instant));
 }
 
 int percentage_of(const std::vector<listed_programme>& listed, std::int64_t now) {
@@ -260,59 +225,211 @@ int percentage_of(const std::vector<listed_programme>& listed, std::int64_t now)
   return 0;
 }
 
-std::string json_report(const std::vector<listed_programme>& listed,
-                        const std::vector<listed_programme>& shown,
-                        const programme_table& programmes, const day_list& days,
-                        const channel_table& channels, const next_moment& now) {
-  // Each line's copy number among the lines of its key, as kiro-ics counts them
-  // for its UIDs: only for the lines shown.
-  std::vector<int> copy(programmes.entries.size(), 0);
+namespace {
+
+// The texts the report writes of each line shown, in JSON form, made once:
+// a title goes into the tooltip and into its programme, and in a large
+// timetable most lines are listed on two days (today's, and late the night
+// before). The tooltip's fields are the start of the whole texts, padded.
+class line_texts {
+ public:
+  struct texts {
+    std::string_view title, channel;      // whole
+    std::string_view title_field;         // what the listing's line shows of the title
+    std::size_t title_padding = 0;        // the spaces after it
+    std::string_view channel_field;       // the same for the channel's name
+    std::size_t channel_padding = 0;
+  };
+
+  line_texts(json_writer& json, const programme_table& programmes, const channel_table& channels)
+      : json_(json), programmes_(programmes), channels_(channels),
+        places_(programmes.entries.size()) {
+    // Room for most timetables' texts at once; what is never written costs no memory.
+    store_.reserve(programmes.text.size() * 3);
+  }
+
+  // The texts of `p`, a line of the table, good until another line is asked for.
+  texts of(const programme_entry& p) {
+    place& at = places_[static_cast<std::size_t>(&p - programmes_.entries.data())];
+    if (!at.made) make(p, at);
+    const std::string_view store = store_;
+    const std::string_view title = store.substr(at.at, at.title);
+    const std::string_view channel = store.substr(at.at + at.title, at.channel);
+    texts line{title, channel, title.substr(0, at.title_shown), at.title_padding,
+               channel.substr(0, at.channel_shown), at.channel_padding};
+    // A field with controls in it is written apart, after the texts.
+    std::size_t apart = at.at + at.title + at.channel;
+    if (at.title_apart != 0) {
+      line.title_field = store.substr(apart, at.title_apart);
+      apart += at.title_apart;
+    }
+    if (at.channel_apart != 0) line.channel_field = store.substr(apart, at.channel_apart);
+    return line;
+  }
+
+ private:
+  struct place {
+    std::size_t at = 0;                                      // in the store
+    std::uint32_t title = 0, channel = 0;                    // whole, in JSON form
+    std::uint32_t title_shown = 0, channel_shown = 0;        // of that, what the fields show
+    std::uint32_t title_apart = 0, channel_apart = 0;        // a field written apart
+    std::uint8_t title_padding = 0, channel_padding = 0;
+    bool made = false;
+  };
+
+  // Appends `text` in JSON form, of which the listing's field of `width`
+  // shows the first `kept` bytes; `shown` is set to the size of their part,
+  // and a field with controls in it goes into `apart_field`.
+  void add(std::string_view text, std::size_t kept, std::size_t width, std::uint32_t& whole,
+           std::uint32_t& shown, std::uint8_t& padding, std::string& apart_field) {
+    const std::size_t start = store_.size();
+    json_.append_text(store_, text.substr(0, kept));
+    shown = static_cast<std::uint32_t>(store_.size() - start);
+    json_.append_text(store_, text.substr(kept));
+    whole = static_cast<std::uint32_t>(store_.size() - start);
+    padding = static_cast<std::uint8_t>(width - kept);
+    if (has_controls(text.substr(0, kept))) {
+      std::string field;
+      append_field(field, shown_controls(text.substr(0, kept)), width);
+      json_.append_text(apart_field, field);
+      padding = 0;
+    }
+  }
+
+  void make(const programme_entry& p, place& at) {
+    at.at = store_.size();
+    std::string title_apart, channel_apart;
+    const std::string_view title = title_of(programmes_, p);
+    const std::string_view channel = channel_name(channels_, p.channel);
+    add(title, listed_title(title).size(), title_width, at.title, at.title_shown, at.title_padding,
+        title_apart);
+    add(channel, listed_channel_name(channel).size(), channel_width, at.channel, at.channel_shown,
+        at.channel_padding, channel_apart);
+    store_ += title_apart;
+    store_ += channel_apart;
+    at.title_apart = static_cast<std::uint32_t>(title_apart.size());
+    at.channel_apart = static_cast<std::uint32_t>(channel_apart.size());
+    at.made = true;
+  }
+
+  json_writer& json_;
+  const programme_table& programmes_;
+  const channel_table& channels_;
+  std::vector<place> places_;
+  std::string store_;
+};
+
+// The entries come in the listing's order, their lines in file order: fetch
+// ahead what the coming entries read, a line first, then its title, as the
+// listing does.
+void fetch_ahead(const std::vector<listed_programme>& listed, std::size_t i, std::string_view text) {
+  if (i + 16 < listed.size()) prefetch_span(listed[i + 16].programme, sizeof(programme_entry));
+  if (i + 8 < listed.size()) {
+    const programme_entry& p = *listed[i + 8].programme;
+    prefetch_span(text.data() + p.title_at, p.title_size + 1);
+  }
+}
+
+// The tooltip's text, written into its string as the writer goes: the listing's
+// header, then a line for each entry listed, each field as the listing pads it.
+void write_tooltip(json_writer& json, const std::vector<listed_programme>& listed,
+                   const day_list& days, line_texts& lines, const next_moment& now) {
+  static constexpr std::string_view spaces = "                                        ";
+  static_assert(spaces.size() == title_width);
+  std::string left, to_start;
+  json.append_text(left, sjis_of(time_left_word()));
+  json.append_text(to_start, sjis_of(time_to_start_word()));
+  const std::string header = listing_header(now.local);
+  json.text(std::string_view(header).substr(0, header.size() - 1));  // its newline goes before each line
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    fetch_ahead(listed, i, days.text);
+    const listed_programme& entry = listed[i];
+    const line_texts::texts line = lines.of(*entry.programme);
+    json.raw("\\n");
+    json.raw(line.title_field);
+    json.raw(spaces.substr(0, line.title_padding));
+    json.raw("(");
+    json.raw(line.channel_field);
+    json.raw(spaces.substr(0, line.channel_padding));
+    json.raw(")");
+    json.raw(listed_times(*entry.programme));
+    json.raw(" ");
+    json.raw(entry.on_air ? left : to_start);
+    json.raw(" ");
+    json.raw(listed_countdown(entry.countdown));
+  }
+}
+
+}  // namespace
+
+void json_report(const std::vector<listed_programme>& listed,
+                 const std::vector<listed_programme>& shown, const programme_table& programmes,
+                 const day_list& days, const channel_table& channels, const next_moment& now,
+                 output_sink& out) {
+  // The UID of each line shown, with its copy number among the lines of its
+  // key as kiro-ics counts them. kiro-ics counts the lines kiro ever lists; a
+  // line's key holds its days and times, so when one line of a key is listed
+  // all of them are, and counting every line gives the shown ones the same
+  // numbers.
+  std::vector<bool> is_shown(programmes.entries.size());
   for (const listed_programme& entry : shown)
-    copy[static_cast<std::size_t>(entry.programme - programmes.entries.data())] = -1;
+    is_shown[static_cast<std::size_t>(entry.programme - programmes.entries.data())] = true;
+  std::vector<std::string> uids(programmes.entries.size());
   {
     std::unordered_map<std::string, int> copies;
+    copies.reserve(programmes.entries.size());
     for (std::size_t i = 0; i < programmes.entries.size(); ++i) {
       const programme_entry& p = programmes.entries[i];
-      if (!ever_listed(p)) continue;
-      const int n = ++copies[programme_key(title_of(programmes, p), p)];
-      if (copy[i] != 0) copy[i] = n;
+      const std::string_view title = title_of(programmes, p);
+      const int copy = ++copies[programme_key(title, p)];
+      if (is_shown[i]) uids[i] = event_uid(title, p, copy);
     }
   }
 
   bool any_on_air = false;
   for (const listed_programme& entry : listed) any_on_air = any_on_air || entry.on_air;
-  std::string json = "{";
-  append_json_field(json, "text", cp932_to_utf8(status_line(listed, days, channels)));
-  json += ',';
-  append_json_field(json, "tooltip", cp932_to_utf8(tooltip_text(listed, days, channels, now)));
-  json += ',';
-  append_json_field(json, "class", any_on_air ? "on-air" : listed.empty() ? "none" : "coming");
-  json += ",\"percentage\":" + std::to_string(percentage_of(listed, now.instant));
-  json += ",\"programmes\":[";
-  for (const listed_programme& entry : shown) {
+  json_writer json(out);
+  line_texts lines(json, programmes, channels);
+  json.raw("{");
+  json.field("text", status_line(listed, days, channels));
+  json.raw(",\"tooltip\":\"");
+  write_tooltip(json, listed, days, lines, now);
+  json.raw("\",");
+  json.field("class", any_on_air ? "on-air" : listed.empty() ? "none" : "coming");
+  json.raw(",");
+  json.field("percentage", percentage_of(listed, now.instant));
+  json.raw(",\"programmes\":[");
+  iso_times times(now.zone);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    fetch_ahead(shown, i, days.text);
+    const listed_programme& entry = shown[i];
     const programme_entry& p = *entry.programme;
-    if (&entry != shown.data()) json += ',';
-    json += '{';
-    append_json_field(json, "title", cp932_to_utf8(p.title(days.text)));
-    json += ',';
-    append_json_field(json, "channel", cp932_to_utf8(channel_name(channels, p.channel)));
-    json += ",\"channel_number\":" + std::to_string(p.channel) + ',';
-    append_json_field(json, "start", iso_local_time(entry.starts, now.zone));
-    json += ',';
-    append_json_field(json, "end", iso_local_time(entry.ends, now.zone));
-    json += ",\"start_epoch\":" + std::to_string(entry.starts);
-    json += ",\"end_epoch\":" + std::to_string(entry.ends);
-    json += std::string(",\"on_air\":") + (entry.on_air ? "true" : "false");
-    json += ",\"countdown\":" + std::to_string(entry.countdown);
-    json += std::string(",\"listed\":") + (entry.listed ? "true" : "false") + ',';
-    append_json_field(
-        json, "id",
-        event_uid(title_of(programmes, p), p,
-                  copy[static_cast<std::size_t>(entry.programme - programmes.entries.data())]));
-    json += '}';
+    const auto line = static_cast<std::size_t>(entry.programme - programmes.entries.data());
+    const line_texts::texts texts = lines.of(p);
+    json.raw(i == 0 ? "{\"title\":\"" : ",{\"title\":\"");
+    json.raw(texts.title);
+    json.raw("\",\"channel\":\"");
+    json.raw(texts.channel);
+    json.raw("\",\"channel_number\":");
+    json.number(p.channel);
+    json.raw(",\"start\":\"");
+    json.raw(times.of(entry.starts));
+    json.raw("\",\"end\":\"");
+    json.raw(times.of(entry.ends));
+    json.raw("\",\"start_epoch\":");
+    json.number(entry.starts);
+    json.raw(",\"end_epoch\":");
+    json.number(entry.ends);
+    json.raw(entry.on_air ? ",\"on_air\":true" : ",\"on_air\":false");
+    json.raw(",\"countdown\":");
+    json.number(entry.countdown);
+    json.raw(entry.listed ? ",\"listed\":true" : ",\"listed\":false");
+    json.raw(",\"id\":\"");
+    json.raw(uids[line]);
+    json.raw("\"}");
   }
-  json += "]}\n";
-  return json;
+  json.raw("]}\n");
+  json.finish();
 }
 
 std::optional<std::int64_t> at_time(std::string_view text,
@@ -376,11 +493,12 @@ int run_next(int argc, const char* const* argv, const instant_clock& clock, outp
     const next_moment now = moment_at(at ? *at : clock());
     const day_list days = build_day_list(pair.programmes.table, [&now] { return now.local; });
     const std::vector<listed_programme> listed = airings_at(pair.programmes.table, days, now);
-    const std::vector<listed_programme> starting =
-        within ? starting_within(listed, *within, now.instant) : listed;
+    const std::vector<listed_programme> picked =
+        within ? starting_within(listed, *within, now.instant) : std::vector<listed_programme>();
+    const std::vector<listed_programme>& starting = within ? picked : listed;
 
     if (json) {
-      run.out.write(json_report(listed, starting, pair.programmes.table, days, channels, now));
+      json_report(listed, starting, pair.programmes.table, days, channels, now, run.out);
     } else if (within) {
       for (const listed_programme& entry : starting)
         run.out.write(within_line(entry, days, channels, now.instant) + '\n');

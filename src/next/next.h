@@ -75,37 +75,32 @@ std::string within_line(const listed_programme& entry, const day_list& days,
                         const channel_table& channels, std::int64_t now);
 
 // An instant as ISO 8601 local time with the UTC offset in force then
-// ("2026-12-19T01:00:00+09:00").
+// ("2026-12-19T01:00:00+09:00"), for the years 0 to 9999 and offsets under
+// 100 hours, as every zone has.
 std::string iso_local_time(std::int64_t instant, const local_zone& zone);
-
-// The wall-clock part alone ("2026-12-19T01:00:00"), with no time zone, of
-// `seconds` after the midnight that begins a date (24 hours or more: the
-// following dates; negative: the ones before).
-std::string iso_date_time(int year, int month, int day, long seconds);
-
-// The tooltip, Shift_JIS, without a last newline: the listing's header, then a
-// line for each of `listed`: TITLE(NAME) padded as the listing pads them, the
-// start and end as it shows them, and 残り or あと before the countdown.
-// Control characters show as ^ and a letter.
-std::string tooltip_text(const std::vector<listed_programme>& listed, const day_list& days,
-                         const channel_table& channels, const next_moment& now);
 
 // How far through its airing the first programme on the air is, 0 to 100; 0
 // when none is.
 int percentage_of(const std::vector<listed_programme>& listed, std::int64_t now);
 
-// waybar's object, on one line and in ASCII (every other character as a \u
-// escape, so any reader's character set takes it): "text" (the status line),
-// "tooltip" (tooltip_text), "class" ("on-air", "coming" or "none"),
-// "percentage" (percentage_of) and "programmes": `shown`, each with "title",
-// "channel", "channel_number", "start" and "end" (ISO 8601 with the offset),
-// "start_epoch" and "end_epoch" (seconds since 1970 UTC), "on_air",
-// "countdown", "listed" and "id" (kiro-ics's UID of its line). Texts are
-// converted from Shift_JIS.
-std::string json_report(const std::vector<listed_programme>& listed,
-                        const std::vector<listed_programme>& shown,
-                        const programme_table& programmes, const day_list& days,
-                        const channel_table& channels, const next_moment& now);
+// Writes waybar's object to `out`, on one line and in ASCII (every other
+// character as a \u escape, so any reader's character set takes it):
+// - "text": the status line;
+// - "tooltip": the listing's header, then a line for each of `listed`:
+//   TITLE(NAME) padded as the listing pads them, the start and end as it shows
+//   them, and 残り or あと before the countdown; controls as ^ and a letter;
+// - "class": "on-air", "coming" or "none";
+// - "percentage": percentage_of;
+// - "programmes": `shown`, each with "title", "channel", "channel_number",
+//   "start" and "end" (ISO 8601 with the offset), "start_epoch" and
+//   "end_epoch" (seconds since 1970 UTC), "on_air", "countdown", "listed" and
+//   "id" (kiro-ics's UID of its line).
+// Texts are converted from Shift_JIS. It goes out in pieces, as json_writer
+// writes.
+void json_report(const std::vector<listed_programme>& listed,
+                 const std::vector<listed_programme>& shown, const programme_table& programmes,
+                 const day_list& days, const channel_table& channels, const next_moment& now,
+                 output_sink& out);
 
 // The moment of --at's TIME: "YYYY-MM-DDTHH:MM:SS", or "HH:MM" on the date of
 // `today` (seconds since 1970 UTC, read only for it). A time the clock shows

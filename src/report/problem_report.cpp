@@ -285,6 +285,12 @@ std::string shown_controls(std::string_view text) {
   return shown;
 }
 
+bool has_controls(std::string_view text) {
+  for (const char c : text)
+    if (is_control_byte(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
 std::string quoted_utf8(std::string_view typed) { return "「" + shown_controls(typed) + "」"; }
 
 std::string diagnostic_words(const std::string& file, const list_problem& problem) {

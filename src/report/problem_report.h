@@ -31,6 +31,9 @@ std::string quoted_utf8(std::string_view typed);
 // no byte of a longer character, in Shift_JIS or in UTF-8, is one.
 std::string shown_controls(std::string_view text);
 
+// Whether shown_controls would change `text`: whether it holds a control character.
+bool has_controls(std::string_view text);
+
 // One problem as a line in Shift_JIS, ending in a newline:
 // "FILE:LINE:COLUMN: 警告: what it means: 「found」", line and column left out
 // where the problem has none. `file` is a name as shown_path gives it.

@@ -2,6 +2,7 @@
 #include "schedule/programmes.h"
 
 #include <array>
+#include <charconv>
 
 #include "schedule/fields.h"
 
@@ -58,11 +59,18 @@ const char* read_quickly(const char* line, const char* end, std::size_t line_at,
 }  // namespace
 
 std::string programme_key(std::string_view title, const programme_entry& entry) {
-  std::string key(title);
+  // Eight numbers of at most six characters each, a tab before each.
+  char numbers[8 * 7];
+  char* at = numbers;
   for (const int value : {int{entry.channel}, int{entry.days}, int{entry.start_hour},
                           int{entry.start_minute}, int{entry.start_second}, int{entry.end_hour},
-                          int{entry.end_minute}, int{entry.end_second}})
-    key.append(1, '\t').append(std::to_string(value));
+                          int{entry.end_minute}, int{entry.end_second}}) {
+    *at++ = '\t';
+    at = std::to_chars(at, numbers + sizeof numbers, value).ptr;
+  }
+  std::string key;
+  key.reserve(title.size() + static_cast<std::size_t>(at - numbers));
+  key.append(title).append(numbers, at);
   return key;
 }
 

@@ -30,6 +30,13 @@ struct listed_day {
   listed_day(programme_table table, const std::tm& now)
       : programmes(std::move(table)), days(build_day_list(programmes, fixed_clock(now))),
         moment(moment_of_local(now)), listed(airings_at(programmes, days, moment)) {}
+
+  // The JSON report of every entry listed, with the sample channels.
+  std::string json() const {
+    string_sink out;
+    json_report(listed, listed, programmes, days, sample_channels(), moment, out);
+    return out.text;
+  }
 };
 
 programme_table friday_example() {
@@ -168,30 +175,36 @@ TEST(Next, CountdownsAreWrittenAsTheListingWritesThem) {
   for (const auto& c : cases) EXPECT_EQ(listed_countdown(c.seconds), c.text) << c.seconds;
 }
 
-TEST(Next, DatesAndTimesOfHoursPastTheDay) {
+// The local times of a line's hours past the day, in zones east and west of UTC.
+TEST(Next, LocalTimesOfHoursPastTheDay) {
   const struct {
     int year, month, day;
     long seconds;
+    int offset;
     const char* text;
   } cases[] = {
-      {2026, 12, 18, 19 * 3600, "2026-12-18T19:00:00"},
-      {2026, 12, 18, 25 * 3600 + 30 * 60, "2026-12-19T01:30:00"},
-      {2026, 12, 31, 24 * 3600, "2027-01-01T00:00:00"},
-      {2028, 2, 28, 47 * 3600 + 59 * 60 + 59, "2028-02-29T23:59:59"},
-      {2026, 3, 1, -1, "2026-02-28T23:59:59"},
-      {2026, 12, 18, -32768L * 3600, "2023-03-23T16:00:00"},
-      {2026, 12, 18, 32767L * 3600 + 32767L * 60 + 32767, "2030-10-06T10:13:07"},
+      {2026, 12, 18, 19 * 3600, 9 * 3600, "2026-12-18T19:00:00+09:00"},
+      {2026, 12, 18, 25 * 3600 + 30 * 60, 9 * 3600, "2026-12-19T01:30:00+09:00"},
+      {2026, 12, 31, 24 * 3600, 0, "2027-01-01T00:00:00+00:00"},
+      {2028, 2, 28, 47 * 3600 + 59 * 60 + 59, 5 * 3600 + 45 * 60, "2028-02-29T23:59:59+05:45"},
+      {2026, 3, 1, -1, -(3 * 3600 + 30 * 60), "2026-02-28T23:59:59-03:30"},
+      {2026, 12, 18, -32768L * 3600, -10 * 3600, "2023-03-23T16:00:00-10:00"},
+      {2026, 12, 18, 32767L * 3600 + 32767L * 60 + 32767, 14 * 3600, "2030-10-06T10:13:07+14:00"},
+      {1970, 1, 1, 0, 0, "1970-01-01T00:00:00+00:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(iso_date_time(c.year, c.month, c.day, c.seconds), c.text);
+    local_zone zone;
+    zone.at_start.offset = c.offset;
+    const std::int64_t local = days_from_civil(c.year, c.month, c.day) * 86400 + c.seconds;
+    EXPECT_EQ(iso_local_time(local - c.offset, zone), c.text);
   }
 }
 
 TEST(Next, TheJsonHoldsTheLineTheListingAndEachProgramme) {
   const std::tm now = friday_at(19, 30, 0);
   const listed_day day(friday_example(), now);
-  const std::string text = json_report(day.listed, day.listed, day.programmes, day.days, sample_channels(), day.moment);
+  const std::string text = day.json();
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find('\n'), text.size() - 1);  // one line
   for (const char c : text) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
@@ -239,7 +252,7 @@ TEST(Next, TheJsonClassAndWholeTitles) {
                                         "夜 9 ooooooo 23:00:00-23:30:00"}),
                          c.now);
     const nlohmann::json report =
-        nlohmann::json::parse(json_report(day.listed, day.listed, day.programmes, day.days, sample_channels(), day.moment));
+        nlohmann::json::parse(day.json());
     EXPECT_EQ(report["class"], c.klass);
     EXPECT_EQ(report["programmes"].back()["channel"], "Undefined");
     if (report["class"] == "on-air") {
@@ -248,7 +261,7 @@ TEST(Next, TheJsonClassAndWholeTitles) {
   }
   const listed_day none(programmes_of({}), friday_at(12, 0, 0));
   const nlohmann::json empty = nlohmann::json::parse(
-      json_report(none.listed, none.listed, none.programmes, none.days, sample_channels(), none.moment));
+      none.json());
   EXPECT_EQ(empty["class"], "none");
   EXPECT_EQ(empty["text"], "今日はもう番組がありません");
   EXPECT_EQ(empty["tooltip"], "現在：26/12/18(金) 12:00:00");
@@ -265,7 +278,7 @@ TEST(Next, TheJsonIsWrittenAsAJsonLibraryWritesIt) {
                                         "夜 9 ooooooo 23:00:00-23:30:00"}),
                          friday_at(19, 30, 0));
     const std::string text =
-        json_report(day.listed, day.listed, day.programmes, day.days, sample_channels(), day.moment);
+        day.json();
     const nlohmann::ordered_json report = nlohmann::ordered_json::parse(text);
     EXPECT_EQ(report["programmes"][0]["title"], title);
     EXPECT_EQ(report.dump(-1, ' ', true) + '\n', text);
