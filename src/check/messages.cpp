@@ -44,13 +44,11 @@ constexpr companion_texts texts{
             "終了状態: 0 kiro が両方のファイルを読める（警告があっても）、1 読めない、\n"
             "2 使い方の誤り。\n",
     .usage = "使い方: kiro-check [オプション] [フォルダ]（詳しくは kiro-check --help）\n",
-    .no_folder = "kiro-check: 確かめるフォルダが見つかりません。フォルダを書いてください\n",
+    .no_folder = "確かめるフォルダが見つかりません。フォルダを書いてください\n",
     // The report did not reach standard output.
-    .output_failed =
-        "kiro-check: 結果を書き出せません（標準出力が閉じているか、ディスクがいっぱいです）\n",
-    // kiro-check: 文字コードを変換できないか、メモリが足りないため、確かめられません。
-    .failed = "kiro-check: "
-              "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
+    .output_failed = "結果を書き出せません（標準出力が閉じているか、ディスクがいっぱいです）\n",
+    // 文字コードを変換できないか、メモリが足りないため、確かめられません。
+    .failed = "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
               "\x82\xa2\x82\xa9\x81\x41\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2"
               "\x82\xbd\x82\xdf\x81\x41\x8a\x6d\x82\xa9\x82\xdf\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1"
               "\x81\x42\n"};

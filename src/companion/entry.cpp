@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kiro_version.h"
+#include "listing/airing.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
 #include "platform/text_file.h"
@@ -15,28 +16,44 @@ namespace {
 
 bool is_option(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
 
+std::string_view or_else(std::string_view given, std::string_view standard) {
+  return given.empty() ? standard : given;
+}
+
 }  // namespace
 
+prepared_message::prepared_message(std::initializer_list<std::string_view> sjis) {
+  std::copy(sjis.begin(), sjis.end(), parts_);
+}
+
 void prepared_message::prepare(output_sink& err) {
-  std::string whole(first_);
-  whole.append(more_);
+  std::string whole;
+  for (const std::string_view part : parts_) whole.append(part);
   const std::string shown = as_sent(err, whole);
   if (shown.size() > sizeof text_) return;
   std::memcpy(text_, shown.data(), shown.size());
   size_ = shown.size();
 }
 
-std::string_view prepared_message::text() const {
-  return size_ != 0 ? std::string_view(text_, size_) : first_;
-}
-
 void prepared_message::write(output_sink& err) const {
   if (size_ != 0) {
-    err.write_converted(text());
+    err.write_converted(std::string_view(text_, size_));
   } else {
-    err.write_converted(first_);
-    err.write_converted(more_);
+    for (const std::string_view part : parts_) err.write_converted(part);
   }
+}
+
+std::string companion_run::said(std::string_view words) const {
+  return utf8_to_cp932(std::string(texts_.program) + ": " + std::string(words));
+}
+
+std::string_view companion_run::failed() const {
+  // 文字コードを変換できないか、メモリが足りないため、書き出せません。
+  return !texts_.failed.empty()
+             ? texts_.failed
+             : "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
+               "\x82\xa2\x82\xa9\x81\x41\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2"
+               "\x82\xbd\x82\xdf\x81\x41\x8f\x91\x82\xab\x8f\x6f\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
 }
 
 std::vector<const char*> companion_run::arguments(
@@ -99,10 +116,19 @@ void companion_run::bad_value(std::string_view words, std::string_view value) co
   usage_error(usage_line(std::string(texts_.program) + ": " + std::string(words), value));
 }
 
+std::int64_t companion_run::from_date(const char* value) const {
+  const std::optional<std::int64_t> day = parse_from_date(value);
+  if (!day)
+    bad_value("日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます", value);
+  return *day;
+}
+
 std::string companion_run::folder(const char* dir) const {
   if (dir != nullptr) return folder_argument(dir);
   std::optional<std::string> found = find_folder_();
-  if (!found) fail(utf8_to_cp932(texts_.no_folder));
+  if (!found)
+    fail(said(or_else(texts_.no_folder,
+                      "時間割のフォルダが見つかりません。フォルダを書いてください\n")));
   return std::move(*found);
 }
 
@@ -111,7 +137,9 @@ companion_run::timetable companion_run::load(const std::string& folder) const {
   const auto stop_at_error = [&](const char* name, const problem_list& problems) {
     if (const list_problem* first = problems.first_error())
       fail(diagnostic(shown_folder + name, *first) +
-           utf8_to_cp932(texts_.unreadable));
+           said(or_else(texts_.unreadable,
+                        "kiro はこの時間割を読めないので、書き出しません（kiro-check "
+                        "ですべての問題を確かめられます）\n")));
   };
   timetable pair;
   pair.channels = load_channels(folder + channel_file_name);
@@ -124,7 +152,7 @@ companion_run::timetable companion_run::load(const std::string& folder) const {
 int companion_run::delivered(int status) const {
   // Output that did not reach its reader is no answer.
   if (out.flush()) return status;
-  fail(utf8_to_cp932(texts_.output_failed));
+  fail(said(or_else(texts_.output_failed, "標準出力に書きこめません\n")));
 }
 
 int companion_run::deliver_document(const std::optional<std::string>& file,
@@ -134,7 +162,7 @@ int companion_run::deliver_document(const std::optional<std::string>& file,
     return delivered(0);
   }
   if (const std::optional<replace_failure> failure = write_output_file(*file, document, folder))
-    fail(utf8_to_cp932(texts_.file_unwritable) + ": " + quoted(shown_path(*file)) + ": " +
+    fail(said(or_else(texts_.file_unwritable, "ファイルに書けません")) + ": " + quoted(shown_path(*file)) + ": " +
          utf8_to_cp932(output_file_reason(*failure)) + '\n');
   return 0;
 }
@@ -174,10 +202,6 @@ std::string usage_fault_line(const companion_texts& texts, usage_fault fault,
   const std::string_view value = named != texts.value_names.end() ? named->name : "値";
   return utf8_to_cp932(program + ": " + std::string(argument) + " のあとに" + std::string(value) +
                        "を書きます\n");
-}
-
-std::string_view from_date_words() {
-  return "日付は 1970-01-01 から 2999-12-31 までの日を YYYY-MM-DD の形で書きます";
 }
 
 std::string file_argument(const char* argument) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,17 +25,15 @@ struct option_spec {
 
 // A message made before anything can fail, as `err` takes it, so that writing
 // it allocates nothing. Until it is prepared (or when that failed), its
-// Shift_JIS parts as they are.
+// Shift_JIS parts as they are, one after another.
 class prepared_message {
  public:
-  prepared_message(std::string_view sjis, std::string_view more = {}) : first_(sjis), more_(more) {}
+  explicit prepared_message(std::initializer_list<std::string_view> sjis);
   void prepare(output_sink& err);
-  // The bytes as prepared (the first part alone, before).
-  std::string_view text() const;
   void write(output_sink& err) const;
 
  private:
-  std::string_view first_, more_;
+  std::string_view parts_[4];
   char text_[512];
   std::size_t size_ = 0;
 };
@@ -73,8 +73,11 @@ class companion_run {
   // newline) before the usage line.
   [[noreturn]] void usage_error(const std::string& message) const;
   // The same for a value given wrong: "PROGRAM: WORDS: 「VALUE」", `words` in
-  // UTF-8 (from_date_words for a --from date).
+  // UTF-8.
   [[noreturn]] void bad_value(std::string_view words, std::string_view value) const;
+  // The day of a --from date (parse_from_date); one given wrong ends the run
+  // with its usage error.
+  std::int64_t from_date(const char* value) const;
 
   // The timetable's folder as a prefix for its files: `dir` when the command
   // line gave one (folder_argument), else the one the finder gives; with
@@ -120,12 +123,17 @@ class companion_run {
   int report_failure() const;
 
  private:
+  // `words` (UTF-8) after the program's name, in Shift_JIS.
+  std::string said(std::string_view words) const;
+
   int argc_;
   const char* const* argv_;
   const companion_texts& texts_;
   const companion_folder_finder& find_folder_;
-  prepared_message until_change_{texts_.failed, texts_.failed_unchanged};
-  prepared_message after_change_{texts_.failed, texts_.failed_unchanged.empty() ? "" : "\n"};
+  std::string_view failed() const;
+  prepared_message until_change_{{texts_.program, ": ", failed(), texts_.failed_unchanged}};
+  prepared_message after_change_{
+      {texts_.program, ": ", failed(), texts_.failed_unchanged.empty() ? "" : "\n"}};
   const prepared_message* failed_ = &until_change_;
 };
 

@@ -23,19 +23,27 @@ struct value_name {
 // are written, except `failed`. All of them are literals that live as long as
 // the program, so that nothing is made for them before the run's guard.
 struct companion_texts {
-  // "kiro-ics": the version line ("kiro-ics 1.2.0") and the first word of
-  // every usage fault the entry words.
+  // "kiro-ics": the version line ("kiro-ics 1.2.0"), and the first word of
+  // every message below and of every usage fault the entry words.
   std::string_view program = {};
   std::string_view help = {};
-  std::string_view usage = {};          // the line under every usage error
-  std::string_view no_folder = {};      // no folder could be found for the timetable
-  std::string_view unreadable = {};     // under the first problem of a timetable kiro
-                                        // cannot read
-  std::string_view output_failed = {};  // standard output did not take all it was given
-  // -o FILE could not be written; ": FILE: the system's reason" follows.
+  std::string_view usage = {};  // the line under every usage error
+  // Each message below comes after "PROGRAM: ". One left empty is said in the
+  // entry's words, given after each.
+  // No folder could be found for the timetable: "時間割のフォルダが見つかりません。
+  // フォルダを書いてください".
+  std::string_view no_folder = {};
+  // Under the first problem of a timetable kiro cannot read: "kiro はこの時間割を
+  // 読めないので、書き出しません（kiro-check ですべての問題を確かめられます）".
+  std::string_view unreadable = {};
+  // Standard output did not take all it was given: "標準出力に書きこめません".
+  std::string_view output_failed = {};
+  // -o FILE could not be written, before ": FILE: the system's reason":
+  // "ファイルに書けません".
   std::string_view file_unwritable = {};
   // Anything else thrown (no memory, no converter): Shift_JIS already, with
-  // its newline, as it is written when the conversion itself has failed.
+  // its newline, as it is written when the conversion itself has failed:
+  // "文字コードを変換できないか、メモリが足りないため、書き出せません。".
   std::string_view failed = {};
   // For a program that changes files: said after `failed` (which then has
   // no newline of its own) until its change is made (companion_run::changed).
@@ -57,7 +65,3 @@ struct companion_texts {
 //   kiro-ics: --alarm のあとに分を書きます
 std::string usage_fault_line(const companion_texts& texts, usage_fault fault,
                              std::string_view argument);
-
-// What a --from date is (parse_from_date), for the usage error of one given
-// wrong: UTF-8, after "PROGRAM: " and before the date quoted.
-std::string_view from_date_words();

@@ -44,8 +44,7 @@ int run_ics(int argc, const char* const* argv, output_sink& out, output_sink& er
             alarm = parse_minutes(value);
             if (!alarm) run.bad_value(alarm_minutes_text(), value);
           } else if (name == "--from") {
-            from_day = parse_from_date(value);
-            if (!from_day) run.bad_value(from_date_words(), value);
+            from_day = run.from_date(value);
           } else {
             file = file_argument(value);
           }

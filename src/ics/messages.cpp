@@ -27,17 +27,7 @@ constexpr companion_texts texts{
             "終了状態: 0 書き出した、1 kiro が時間割を読めないか、ファイルに書けない、\n"
             "2 使い方の誤り。\n",
     .usage = "使い方: kiro-ics [オプション] [フォルダ]（詳しくは kiro-ics --help）\n",
-    .no_folder = "kiro-ics: 時間割のフォルダが見つかりません。フォルダを書いてください\n",
-    .unreadable = "kiro-ics: kiro はこの時間割を読めないので、書き出しません（kiro-check "
-                  "ですべての問題を確かめられます）\n",
-    .output_failed = "kiro-ics: 標準出力に書きこめません。\n",
-    .file_unwritable = "kiro-ics: ファイルに書けません",
-    // kiro-ics: 文字コードを変換できないか、メモリが足りないため、書き出せません。
-    .failed = "kiro-ics: "
-              "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
-              "\x82\xa2\x82\xa9\x81\x41\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2"
-              "\x82\xbd\x82\xdf\x81\x41\x8f\x91\x82\xab\x8f\x6f\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81\x42"
-              "\n",
+    .output_failed = "標準出力に書きこめません。\n",
     .value_names = value_names};
 
 }  // namespace

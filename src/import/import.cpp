@@ -51,8 +51,6 @@ const companion_texts& import_texts() {
       .program = "kiro-import",
       .help = import_text::help,
       .usage = import_text::usage_hint,
-      .no_folder = import_text::no_folder,
-      .output_failed = import_text::output_failed,
       .failed = import_text::failed_sjis,
       .failed_unchanged = import_text::nothing_changed_sjis,
       .usage_fault_text = import_usage_fault};

@@ -59,10 +59,6 @@ inline constexpr std::string_view no_guide = "番組表を指定してくださ�
 inline constexpr std::string_view bad_source =
     "--source の名前は 32 文字までの英数字と - _ . です: ";
 inline constexpr std::string_view input_twice = "標準入力は一度しか読めません: ";
-inline constexpr std::string_view no_folder =
-    "kiro-import: 時間割のフォルダが見つかりません。フォルダを書いてください\n";
-inline constexpr std::string_view output_failed = "kiro-import: 標準出力に書きこめません\n";
-
 // A refusal is "WHERE: WHAT" and one of these two endings; {} stands for a
 // value that fill() puts in, in order.
 inline constexpr std::string_view nothing_written = "。何も書いていません。\n";
@@ -196,9 +192,9 @@ inline constexpr std::string_view written_as_utf8 =
 
 // For a failure that leaves no room for anything but these: kept in Shift_JIS
 // as they go out, so writing them converts and allocates nothing.
-// kiro-import: メモリが足りないか、文字コードを変換できないため、続けられません。
+// メモリが足りないか、文字コードを変換できないため、続けられません。
 inline constexpr std::string_view failed_sjis =
-    "kiro-import: \x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2\x82\xa9\x81" "A\x95\xb6\x8e\x9a\x83R\x81[\x83h\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81" "A\x91\xb1\x82\xaf\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+    "\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2\x82\xa9\x81" "A\x95\xb6\x8e\x9a\x83R\x81[\x83h\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81" "A\x91\xb1\x82\xaf\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x81" "B";
 // kiro.chn と kiro.prg は変えていません。
 inline constexpr std::string_view nothing_changed_sjis =
     "kiro.chn \x82\xc6 kiro.prg \x82\xcd\x95\xcf\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B\n";

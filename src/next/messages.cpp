@@ -33,13 +33,9 @@ constexpr companion_texts texts{
             "終了状態: 0 書いた（--within では始まる番組があった）、1 --within で始まる\n"
             "番組がない、2 使い方の誤りか、kiro が読めない時間割、そのほかの失敗。\n",
     .usage = "使い方: kiro-next [オプション] [フォルダ]（詳しくは kiro-next --help）\n",
-    .no_folder = "kiro-next: 時間割のフォルダが見つかりません。フォルダを書いてください\n",
-    .unreadable =
-        "kiro-next: kiro はこの時間割を読めません。kiro-check ですべての問題を確かめられます\n",
-    .output_failed = "kiro-next: 標準出力に書きこめません\n",
-    // kiro-next: 文字コードを変換できないか、メモリが足りないため、番組を調べられません。
-    .failed = "kiro-next: "
-              "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
+    .unreadable = "kiro はこの時間割を読めません。kiro-check ですべての問題を確かめられます\n",
+    // 文字コードを変換できないか、メモリが足りないため、番組を調べられません。
+    .failed = "\x95\xb6\x8e\x9a\x83\x52\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8a\xb7\x82\xc5\x82\xab\x82\xc8"
               "\x82\xa2\x82\xa9\x81\x41\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xc8\x82\xa2"
               "\x82\xbd\x82\xdf\x81\x41\x94\xd4\x91\x67\x82\xf0\x92\xb2\x82\xd7\x82\xe7\x82\xea\x82\xdc"
               "\x82\xb9\x82\xf1\x81\x42\n",

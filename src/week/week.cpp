@@ -28,8 +28,7 @@ int run_week(int argc, const char* const* argv, const local_clock& clock, output
     const std::vector<const char*> dir = run.arguments(
         {{"--from", true}, {"-o", true}}, 1, [&](std::string_view name, const char* value) {
           if (name == "--from") {
-            from_day = parse_from_date(value);
-            if (!from_day) run.bad_value(from_date_words(), value);
+            from_day = run.from_date(value);
           } else {
             file = file_argument(value);
           }

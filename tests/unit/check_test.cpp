@@ -532,7 +532,7 @@ TEST(Check, TooManyRecordsIsAnErrorOfItsFile) {
 
 TEST(Check, TheFailureMessageIsReadyInShiftJis) {
   EXPECT_EQ(check_texts().failed,
-            sjis("kiro-check: 文字コードを変換できないか、メモリが足りないため、確かめられません。\n"));
+            sjis("文字コードを変換できないか、メモリが足りないため、確かめられません。\n"));
 }
 
 TEST(Check, ArgumentsGiveTheirStatus) {

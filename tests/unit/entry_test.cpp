@@ -140,10 +140,35 @@ TEST(Entry, UsageFaultsInEachCompanionsWords) {
   }
 }
 
+// Each companion's failure message is ready before the work begins, in its
+// name and its words, with its status.
+TEST(Entry, AFailureIsSaidInEachCompanionsWords) {
+  const struct {
+    const companion_texts& texts;
+    int status;
+    const char* message;
+  } cases[] = {
+      {check_texts(), 1, "kiro-check: 文字コードを変換できないか、メモリが足りないため、確かめられません。\n"},
+      {ics_texts(), 1, "kiro-ics: 文字コードを変換できないか、メモリが足りないため、書き出せません。\n"},
+      {next_texts(), 2,
+       "kiro-next: 文字コードを変換できないか、メモリが足りないため、番組を調べられません。\n"},
+      {week_texts(), 1, "kiro-week: 文字コードを変換できないか、メモリが足りないため、書き出せません。\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texts.program);
+    const char* argv[] = {"fake"};
+    string_sink out, err;
+    const int status = run_companion(1, argv, out, err, c.texts, [] { return std::nullopt; },
+                                     [](companion_run&) -> int { throw std::bad_alloc(); });
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(cp932_to_utf8(err.text), c.message);
+  }
+}
+
 // A wrong value is said in the program's name, with the usage line under it.
 TEST(Entry, AValueGivenWrongIsAUsageError) {
   const result r = run_entry({}, [](companion_run& run) -> int {
-    run.bad_value(from_date_words(), "2026-02-30");
+    return static_cast<int>(run.from_date("2026-02-30"));
   });
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(cp932_to_utf8(r.err),
@@ -168,7 +193,7 @@ TEST(Entry, TheFolderIsTheOneGivenOrTheOneFound) {
   EXPECT_EQ(folder, "/x/");
   const auto [none, unused] = folder_of({}, [] { return std::nullopt; });
   EXPECT_EQ(none.status, 3);
-  EXPECT_EQ(none.err, "no folder\n");
+  EXPECT_EQ(none.err, "fake: no folder\n");
 
   // A folder given is taken as it is, with its separator, and nothing is looked for.
   std::string given;
@@ -191,7 +216,7 @@ TEST(Entry, APairKiroCannotReadEndsWithItsFirstProblem) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(cp932_to_utf8(r.err), dir.prefix() +
                                       "kiro.prg:1:16: エラー: 時刻は HH:MM:SS-HH:MM:SS の形で書きます"
-                                      ": 「19:00」\nunreadable\n");
+                                      ": 「19:00」\nfake: unreadable\n");
 
   dir.write("kiro.prg", "news 1 ooooo-- 19:00:00-19:54:00\n;END\n");
   std::size_t programmes = 0;
@@ -211,7 +236,7 @@ TEST(Entry, OutputThatDidNotArriveIsAFailure) {
   const int status = run_companion(2, argv, out, err, texts, [] { return std::nullopt; },
                                    [](companion_run& run) { return run.arguments({}, 1, {}), 0; });
   EXPECT_EQ(status, 3);
-  EXPECT_EQ(err.text, "output failed\n");
+  EXPECT_EQ(err.text, "fake: output failed\n");
 }
 
 // Anything else thrown ends the run with the failure message, which says that
@@ -226,7 +251,7 @@ TEST(Entry, AnythingThrownIsTheFailureMessage) {
     });
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "partial");
-    EXPECT_EQ(r.err, changed ? "failed\n" : "failed; nothing changed\n");
+    EXPECT_EQ(r.err, changed ? "fake: failed\n" : "fake: failed; nothing changed\n");
   }
 }
 
@@ -258,7 +283,7 @@ TEST(Entry, ADocumentGoesOutAsItIsOrReplacesItsFile) {
     SCOPED_TRACE(name);
     const result unwritable = deliver(dir.prefix() + name);
     EXPECT_EQ(unwritable.status, 3);
-    EXPECT_TRUE(unwritable.err.starts_with("unwritable: " + sjis("「") + dir.prefix() + name +
+    EXPECT_TRUE(unwritable.err.starts_with("fake: unwritable: " + sjis("「") + dir.prefix() + name +
                                            sjis("」") + ": "))
         << unwritable.err;
   }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <vector>
 
+#include "companion/entry.h"
 #include "ics/calendar.h"
 #include "ics/messages.h"
 #include "platform/encoding.h"
@@ -662,7 +663,12 @@ TEST(IcsArguments, TheOutputFileIsNeverDestroyed) {
 }
 
 TEST(IcsArguments, TheFailureMessageIsReadyInShiftJis) {
-  EXPECT_EQ(ics_texts().failed,
+  const char* argv[] = {"kiro-ics"};
+  string_sink out, err;
+  const int status = run_companion(1, argv, out, err, ics_texts(), [] { return std::nullopt; },
+                                   [](companion_run&) -> int { throw std::bad_alloc(); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.text,
             sjis("kiro-ics: 文字コードを変換できないか、メモリが足りないため、書き出せません。\n"));
 }
 
