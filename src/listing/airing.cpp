@@ -1,9 +1,12 @@
 // Day listing - when a line of the weekly timetable airs, as dated airings from a day on.
 #include "listing/airing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <utility>
 
 #include "listing/day_list.h"
 #include "platform/local_time.h"
@@ -80,11 +83,17 @@ std::uint64_t fnv1a(std::string_view bytes) {
 
 }  // namespace
 
-std::string event_uid(std::string_view title, const programme_entry& programme, int copy) {
+namespace {
+
+// The hash event_uid gives a line.
+std::uint64_t uid_hash(std::string_view title, const programme_entry& programme) {
   programme_entry airing_days = programme;
   airing_days.days &= 0x7f;
+  return fnv1a(programme_key(title, airing_days));
+}
+
+std::string uid_text(std::uint64_t hash, int copy) {
   static constexpr char hex[] = "0123456789abcdef";
-  std::uint64_t hash = fnv1a(programme_key(title, airing_days));
   // 16 digits, "-" and the copy, "@kiro".
   char uid[16 + 12 + 5];
   for (std::size_t i = 16; i > 0; hash >>= 4) uid[--i] = hex[hash & 0xf];
@@ -95,4 +104,39 @@ std::string event_uid(std::string_view title, const programme_entry& programme, 
   }
   std::memcpy(at, "@kiro", 5);
   return std::string(uid, at + 5);
+}
+
+}  // namespace
+
+std::string event_uid(std::string_view title, const programme_entry& programme, int copy) {
+  return uid_text(uid_hash(title, programme), copy);
+}
+
+std::vector<std::string> line_uids(const programme_table& programmes) {
+  const std::vector<programme_entry>& lines = programmes.entries;
+  // Lines of one key have one hash: sorted by hash, then by place, the lines
+  // of a key stand together in file order, with at most a few others whose
+  // key only hashes alike (or differs in the days past the seventh) among them.
+  std::vector<std::pair<std::uint64_t, std::size_t>> by_hash(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    by_hash[i] = {uid_hash(title_of(programmes, lines[i]), lines[i]), i};
+  std::sort(by_hash.begin(), by_hash.end());
+  std::vector<std::string> uids(lines.size());
+  for (std::size_t run = 0; run < by_hash.size();) {
+    std::size_t run_end = run + 1;
+    while (run_end < by_hash.size() && by_hash[run_end].first == by_hash[run].first) ++run_end;
+    if (run_end - run == 1) {
+      uids[by_hash[run].second] = uid_text(by_hash[run].first, 1);
+    } else {
+      // Counted by key, in file order.
+      std::map<std::string, int> copies;
+      for (std::size_t i = run; i < run_end; ++i) {
+        const programme_entry& p = lines[by_hash[i].second];
+        uids[by_hash[i].second] =
+            uid_text(by_hash[i].first, ++copies[programme_key(title_of(programmes, p), p)]);
+      }
+    }
+    run = run_end;
+  }
+  return uids;
 }

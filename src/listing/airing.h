@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "schedule/programmes.h"
 
@@ -46,3 +47,9 @@ airing airing_of(const programme_entry& programme, std::int64_t from_day);
 // with "-n" before the "@". An unchanged line keeps it from one export to the
 // next, wherever it stands in the file.
 std::string event_uid(std::string_view title, const programme_entry& programme, int copy);
+
+// event_uid of every line of `programmes`, in file order, each counted as the
+// copy it is among all the lines of its key. Lines of one key share their days
+// and times, so they are listed alike: counting the lines never listed too
+// gives every listed line the number it has among the listed ones.
+std::vector<std::string> line_uids(const programme_table& programmes);

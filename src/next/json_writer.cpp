@@ -126,18 +126,21 @@ void json_writer::text(std::string_view sjis) {
 }
 
 void json_writer::append_text(std::string& out, std::string_view sjis) {
-  const std::size_t start = out.size();
-  out.resize(start + sjis.size() * most_per_byte + most_per_byte);
+  // Through a block of the stack, so that `out` grows only by what is written.
+  char block[1024];
   const char* at = sjis.data();
-  char* const begin = out.data();
-  char* const stop = escaped(begin + start, begin + out.size(), at, sjis.data() + sjis.size());
-  out.resize(static_cast<std::size_t>(stop - begin));
+  const char* const end = at + sjis.size();
+  while (at != end) {
+    char* const stop = escaped(block, block + sizeof block - most_per_byte, at, end);
+    out.append(block, stop);
+  }
 }
 
 void json_writer::number(std::int64_t value) {
-  char digits[24];
-  raw(std::string_view(digits, static_cast<std::size_t>(
-                                   std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+  // Any 64-bit number has at most 20 characters.
+  if (piece - used_ < 20) drain();
+  char* const at = buffer_.get() + used_;
+  used_ += static_cast<std::size_t>(std::to_chars(at, at + 20, value).ptr - at);
 }
 
 void json_writer::field(std::string_view name, std::string_view sjis) {

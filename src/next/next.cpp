@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <string_view>
 
 #include "companion/entry.h"
@@ -244,6 +243,8 @@ namespace {
 // a title goes into the tooltip and into its programme, and in a large
 // timetable most lines are listed on two days (today's, and late the night
 // before). The tooltip's fields are the start of the whole texts, padded.
+// One block of the store holds all of a line's texts, so that an entry reads
+// its table's line and one block.
 class line_texts {
  public:
   struct texts {
@@ -252,43 +253,70 @@ class line_texts {
     std::size_t title_padding = 0;        // the spaces after it
     std::string_view channel_field;       // the same for the channel's name
     std::size_t channel_padding = 0;
+    std::string_view times;               // as the listing's line shows them
+    std::string_view id;                  // its UID
   };
 
-  line_texts(json_writer& json, const programme_table& programmes, const channel_table& channels)
-      : json_(json), programmes_(programmes), channels_(channels),
+  // Makes the texts of the lines of `listed`, in file order: the titles are
+  // read in their order, much quicker than in the listing's. `uids`: the
+  // table's line_uids.
+  line_texts(json_writer& json, const programme_table& programmes, const channel_table& channels,
+             const std::vector<std::string>& uids, const std::vector<listed_programme>& listed)
+      : json_(json), programmes_(programmes), channels_(channels), uids_(uids),
         places_(programmes.entries.size()) {
     // Room for most timetables' texts at once; what is never written costs no memory.
-    store_.reserve(programmes.text.size() * 3);
+    store_.reserve(programmes.text.size() * 4);
+    std::vector<bool> wanted(places_.size());
+    for (const listed_programme& entry : listed) wanted[line_of(*entry.programme)] = true;
+    for (std::size_t line = 0; line < places_.size(); ++line)
+      if (wanted[line]) make(programmes.entries[line], places_[line]);
   }
 
-  // The texts of `p`, a line of the table, good until another line is asked for.
-  texts of(const programme_entry& p) {
-    place& at = places_[static_cast<std::size_t>(&p - programmes_.entries.data())];
-    if (!at.made) make(p, at);
-    const std::string_view store = store_;
-    const std::string_view title = store.substr(at.at, at.title);
-    const std::string_view channel = store.substr(at.at + at.title, at.channel);
-    texts line{title, channel, title.substr(0, at.title_shown), at.title_padding,
-               channel.substr(0, at.channel_shown), at.channel_padding};
+  // The texts of `p`, a line of `listed`.
+  texts of(const programme_entry& p) const {
+    const place& at = places_[line_of(p)];
+    const std::string_view block = std::string_view(store_).substr(at.at, at.size);
+    std::size_t from = 0;
+    const auto next = [&block, &from](std::size_t size) {
+      from += size;
+      return block.substr(from - size, size);
+    };
+    texts line;
+    line.title = next(at.title);
+    line.channel = next(at.channel);
+    line.times = next(at.times);
+    line.id = next(at.id);
     // A field with controls in it is written apart, after the texts.
-    std::size_t apart = at.at + at.title + at.channel;
-    if (at.title_apart != 0) {
-      line.title_field = store.substr(apart, at.title_apart);
-      apart += at.title_apart;
-    }
-    if (at.channel_apart != 0) line.channel_field = store.substr(apart, at.channel_apart);
+    line.title_field = at.title_apart != 0 ? next(at.title_apart) : line.title.substr(0, at.title_shown);
+    line.channel_field =
+        at.channel_apart != 0 ? next(at.channel_apart) : line.channel.substr(0, at.channel_shown);
+    line.title_padding = at.title_padding;
+    line.channel_padding = at.channel_padding;
     return line;
+  }
+
+  // The entries come in the listing's order, their lines in file order: each
+  // starts loading what of() will read of its line some entries on, its place
+  // first, then its block.
+  void fetch_place(const programme_entry& p) const { prefetch(&places_[line_of(p)]); }
+  void fetch_block(const programme_entry& p) const {
+    const place& at = places_[line_of(p)];
+    prefetch_span(store_.data() + at.at, at.size);
   }
 
  private:
   struct place {
-    std::size_t at = 0;                                      // in the store
-    std::uint32_t title = 0, channel = 0;                    // whole, in JSON form
-    std::uint32_t title_shown = 0, channel_shown = 0;        // of that, what the fields show
-    std::uint32_t title_apart = 0, channel_apart = 0;        // a field written apart
+    std::size_t at = 0;    // in the store
+    std::uint32_t size = 0;  // of its block
+    std::uint32_t title = 0, channel = 0, times = 0, id = 0;  // in JSON form
+    std::uint32_t title_shown = 0, channel_shown = 0;   // of the whole, what the fields show
+    std::uint32_t title_apart = 0, channel_apart = 0;   // a field written apart
     std::uint8_t title_padding = 0, channel_padding = 0;
-    bool made = false;
   };
+
+  std::size_t line_of(const programme_entry& p) const {
+    return static_cast<std::size_t>(&p - programmes_.entries.data());
+  }
 
   // Appends `text` in JSON form, of which the listing's field of `width`
   // shows the first `kept` bytes; `shown` is set to the size of their part,
@@ -311,42 +339,47 @@ class line_texts {
 
   void make(const programme_entry& p, place& at) {
     at.at = store_.size();
-    std::string title_apart, channel_apart;
     const std::string_view title = title_of(programmes_, p);
     const std::string_view channel = channel_name(channels_, p.channel);
+    std::string title_apart, channel_apart;
     add(title, listed_title(title).size(), title_width, at.title, at.title_shown, at.title_padding,
         title_apart);
     add(channel, listed_channel_name(channel).size(), channel_width, at.channel, at.channel_shown,
         at.channel_padding, channel_apart);
+    const std::string times = listed_times(p);  // digits, '-' and ':' alone
+    store_ += times;
+    at.times = static_cast<std::uint32_t>(times.size());
+    const std::string& id = uids_[line_of(p)];  // hexadecimal digits, '-' and "@kiro"
+    store_ += id;
+    at.id = static_cast<std::uint32_t>(id.size());
     store_ += title_apart;
     store_ += channel_apart;
     at.title_apart = static_cast<std::uint32_t>(title_apart.size());
     at.channel_apart = static_cast<std::uint32_t>(channel_apart.size());
-    at.made = true;
+    at.size = static_cast<std::uint32_t>(store_.size() - at.at);
   }
 
   json_writer& json_;
   const programme_table& programmes_;
   const channel_table& channels_;
+  const std::vector<std::string>& uids_;
   std::vector<place> places_;
   std::string store_;
 };
 
-// The entries come in the listing's order, their lines in file order: fetch
-// ahead what the coming entries read, a line first, then its title, as the
-// listing does.
-void fetch_ahead(const std::vector<listed_programme>& listed, std::size_t i, std::string_view text) {
+// Fetches ahead what the entries some way after entry `i` of `listed` will
+// read; each step reads what the one before it brought in.
+void fetch_ahead(const std::vector<listed_programme>& listed, std::size_t i,
+                 const line_texts& lines) {
   if (i + 16 < listed.size()) prefetch_span(listed[i + 16].programme, sizeof(programme_entry));
-  if (i + 8 < listed.size()) {
-    const programme_entry& p = *listed[i + 8].programme;
-    prefetch_span(text.data() + p.title_at, p.title_size + 1);
-  }
+  if (i + 12 < listed.size()) lines.fetch_place(*listed[i + 12].programme);
+  if (i + 8 < listed.size()) lines.fetch_block(*listed[i + 8].programme);
 }
 
 // The tooltip's text, written into its string as the writer goes: the listing's
 // header, then a line for each entry listed, each field as the listing pads it.
 void write_tooltip(json_writer& json, const std::vector<listed_programme>& listed,
-                   const day_list& days, line_texts& lines, const next_moment& now) {
+                   const line_texts& lines, const next_moment& now) {
   static constexpr std::string_view spaces = "                                        ";
   static_assert(spaces.size() == title_width);
   std::string left, to_start;
@@ -355,7 +388,7 @@ void write_tooltip(json_writer& json, const std::vector<listed_programme>& liste
   const std::string header = listing_header(now.local);
   json.text(std::string_view(header).substr(0, header.size() - 1));  // its newline goes before each line
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    fetch_ahead(listed, i, days.text);
+    fetch_ahead(listed, i, lines);
     const listed_programme& entry = listed[i];
     const line_texts::texts line = lines.of(*entry.programme);
     json.raw("\\n");
@@ -365,7 +398,7 @@ void write_tooltip(json_writer& json, const std::vector<listed_programme>& liste
     json.raw(line.channel_field);
     json.raw(spaces.substr(0, line.channel_padding));
     json.raw(")");
-    json.raw(listed_times(*entry.programme));
+    json.raw(line.times);
     json.raw(" ");
     json.raw(entry.on_air ? left : to_start);
     json.raw(" ");
@@ -379,34 +412,16 @@ void json_report(const std::vector<listed_programme>& listed,
                  const std::vector<listed_programme>& shown, const programme_table& programmes,
                  const day_list& days, const channel_table& channels, const next_moment& now,
                  output_sink& out) {
-  // The UID of each line shown, with its copy number among the lines of its
-  // key as kiro-ics counts them. kiro-ics counts the lines kiro ever lists; a
-  // line's key holds its days and times, so when one line of a key is listed
-  // all of them are, and counting every line gives the shown ones the same
-  // numbers.
-  std::vector<bool> is_shown(programmes.entries.size());
-  for (const listed_programme& entry : shown)
-    is_shown[static_cast<std::size_t>(entry.programme - programmes.entries.data())] = true;
-  std::vector<std::string> uids(programmes.entries.size());
-  {
-    std::unordered_map<std::string, int> copies;
-    copies.reserve(programmes.entries.size());
-    for (std::size_t i = 0; i < programmes.entries.size(); ++i) {
-      const programme_entry& p = programmes.entries[i];
-      const std::string_view title = title_of(programmes, p);
-      const int copy = ++copies[programme_key(title, p)];
-      if (is_shown[i]) uids[i] = event_uid(title, p, copy);
-    }
-  }
+  const std::vector<std::string> uids = line_uids(programmes);
 
   bool any_on_air = false;
   for (const listed_programme& entry : listed) any_on_air = any_on_air || entry.on_air;
   json_writer json(out);
-  line_texts lines(json, programmes, channels);
+  const line_texts lines(json, programmes, channels, uids, listed);
   json.raw("{");
   json.field("text", status_line(listed, days, channels));
   json.raw(",\"tooltip\":\"");
-  write_tooltip(json, listed, days, lines, now);
+  write_tooltip(json, listed, lines, now);
   json.raw("\",");
   json.field("class", any_on_air ? "on-air" : listed.empty() ? "none" : "coming");
   json.raw(",");
@@ -414,10 +429,9 @@ void json_report(const std::vector<listed_programme>& listed,
   json.raw(",\"programmes\":[");
   iso_times times(now.zone);
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    fetch_ahead(shown, i, days.text);
+    fetch_ahead(shown, i, lines);
     const listed_programme& entry = shown[i];
     const programme_entry& p = *entry.programme;
-    const auto line = static_cast<std::size_t>(entry.programme - programmes.entries.data());
     const line_texts::texts texts = lines.of(p);
     json.raw(i == 0 ? "{\"title\":\"" : ",{\"title\":\"");
     json.raw(texts.title);
@@ -438,7 +452,7 @@ void json_report(const std::vector<listed_programme>& listed,
     json.number(entry.countdown);
     json.raw(entry.listed ? ",\"listed\":true" : ",\"listed\":false");
     json.raw(",\"id\":\"");
-    json.raw(uids[line]);
+    json.raw(texts.id);
     json.raw("\"}");
   }
   json.raw("]}\n");

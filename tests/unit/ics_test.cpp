@@ -10,6 +10,7 @@
 #include "companion/entry.h"
 #include "ics/calendar.h"
 #include "ics/messages.h"
+#include "listing/airing.h"
 #include "platform/encoding.h"
 #include "platform/program_path.h"
 #include "support.h"
@@ -194,6 +195,31 @@ TEST(IcsEvents, UidsFollowTheLinesOwnFields) {
   for (const char* other :
        {"ニュース 3 ooooo-- 19:00:00-19:54:00", "ニュース 1 oooooo- 19:00:00-19:54:00"})
     EXPECT_NE(values_of(calendar_of({other}), "UID")[0], before[0]) << other;
+}
+
+// Every line's UID at once, as kiro-ics and kiro-next give them: the n-th line
+// of a key is its n-th copy, in file order, whatever stands between; a line
+// whose key differs only in the days past the seventh hashes alike but counts
+// apart.
+TEST(IcsEvents, LineUidsCountTheCopiesOfEachKey) {
+  const programme_table table = programmes_of({
+      "ニュース 1 ooooo-- 19:00:00-19:54:00",
+      "映画 3 ----o-- 25:00:00-27:00:00",
+      "ニュース 1 ooooo-- 19:00:00-19:54:00",
+      "ニュース 1 ooooo--o 19:00:00-19:54:00",
+      "ニュース 1 ooooo-- 19:00:00-19:54:00",
+      "ニュース 1 ooooo--o 19:00:00-19:54:00",
+  });
+  const int copies[] = {1, 1, 2, 1, 3, 2};
+  const std::vector<std::string> uids = line_uids(table);
+  ASSERT_EQ(uids.size(), 6u);
+  for (std::size_t i = 0; i < uids.size(); ++i) {
+    SCOPED_TRACE(i);
+    const programme_entry& p = table.entries[i];
+    EXPECT_EQ(uids[i], event_uid(title_of(table, p), p, copies[i]));
+  }
+  EXPECT_EQ(uids[2], uids[0].substr(0, 16) + "-2@kiro");
+  EXPECT_EQ(uids[3], uids[0]);  // the eighth day gives no airing, so no other hash
 }
 
 TEST(IcsEvents, OverAnEarlierExportLinesGoneAreCancelled) {
