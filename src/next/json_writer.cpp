@@ -13,6 +13,12 @@ namespace {
 
 constexpr std::size_t table_size = 65536;
 
+// Whether the character at `index` (of terminal_charset::index_of) is a pair
+// of bytes: a lead byte with a trail byte after it.
+constexpr bool pair_at(std::size_t index) {
+  return index > 0xff && is_sjis_trail(static_cast<unsigned char>(index & 0xff));
+}
+
 // The JSON form of the characters of `utf8` (valid, as the converter writes it).
 std::string json_form(std::string_view utf8) {
   static constexpr char hex[] = "0123456789abcdef";
@@ -62,15 +68,13 @@ json_writer::json_writer(output_sink& sink)
 
 const json_writer::escape& json_writer::make(std::size_t index, const char* text) {
   escape& entry = table_[index];
-  const bool pair = index > 0xff && is_sjis_trail(static_cast<unsigned char>(index & 0xff));
-  const std::size_t length = pair ? 2 : 1;
+  const std::size_t length = pair_at(index) ? 2 : 1;
   // Both systems' converters give one character for each of Shift_JIS (〓 for
   // what does not convert), so a form is at most one escape.
   const std::string form = json_form(cp932_to_utf8(std::string_view(text, length)));
   const std::size_t size = form.size() < sizeof entry.form ? form.size() : sizeof entry.form;
   std::memcpy(entry.form, form.data(), size);
   entry.size = static_cast<unsigned char>(size);
-  entry.length = static_cast<unsigned char>(length);
   return entry;
 }
 
@@ -89,51 +93,31 @@ void json_writer::raw_in_pieces(std::string_view ascii) {
   }
 }
 
-char* json_writer::escaped(char* out, const char* limit, const char*& at, const char* end) {
+void json_writer::text(std::string_view sjis) {
   // Kept in locals: the copies below may write anywhere as far as the
   // compiler knows, so members would be read again for every character.
   const escape* const table = table_.get();
-  const char* in = at;
-  while (in != end && out < limit) {
-    // Most of a report is plain ASCII (padding, digits, names): those bytes go
-    // as they are, without a look in the table.
-    const auto byte = static_cast<unsigned char>(*in);
-    if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\') {
-      *out++ = *in++;
-      continue;
-    }
-    const std::size_t index = terminal_charset::index_of(in, static_cast<std::size_t>(end - in));
-    const escape* shown = &table[index];
-    if (shown->size == 0) shown = &make(index, in);
-    // A whole form goes in with one copy; what follows writes over the rest.
-    std::memcpy(out, shown->form, sizeof shown->form);
-    out += shown->size;
-    in += shown->length;
-  }
-  at = in;
-  return out;
-}
-
-void json_writer::text(std::string_view sjis) {
-  const char* at = sjis.data();
-  const char* const end = at + sjis.size();
   char* const buffer = buffer_.get();
-  while (true) {
-    used_ = static_cast<std::size_t>(escaped(buffer + used_, buffer + piece, at, end) - buffer);
-    if (used_ >= piece) drain();
-    if (at == end) return;
+  std::size_t used = used_;
+  for (const char *at = sjis.data(), *const end = at + sjis.size(); at != end;) {
+    const std::size_t index = terminal_charset::index_of(at, static_cast<std::size_t>(end - at));
+    const char* const character = at;
+    // The next character's place from the bytes rather than the table, so that
+    // a look-up need not wait for the one before it.
+    at += pair_at(index) ? 2 : 1;
+    const escape* shown = &table[index];
+    if (shown->size == 0) shown = &make(index, character);
+    // The buffer has room for one form beyond its piece: a whole form goes in
+    // with one copy, and what follows it writes over the rest.
+    std::memcpy(buffer + used, shown->form, sizeof shown->form);
+    used += shown->size;
+    if (used >= piece) {
+      used_ = used;
+      drain();
+      used = 0;
+    }
   }
-}
-
-void json_writer::append_text(std::string& out, std::string_view sjis) {
-  // Through a block of the stack, so that `out` grows only by what is written.
-  char block[1024];
-  const char* at = sjis.data();
-  const char* const end = at + sjis.size();
-  while (at != end) {
-    char* const stop = escaped(block, block + sizeof block - most_per_byte, at, end);
-    out.append(block, stop);
-  }
+  used_ = used;
 }
 
 void json_writer::number(std::int64_t value) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -37,8 +36,6 @@ class json_writer {
   // The contents of a string, without its quotes, for Shift_JIS text. A byte
   // sequence that does not convert is 〓, as cp932_to_utf8 makes it.
   void text(std::string_view sjis);
-  // The same appended to `out`, for a text that goes out more than once.
-  void append_text(std::string& out, std::string_view sjis);
   // A number as JSON writes it.
   void number(std::int64_t value);
   // "NAME":"TEXT" for Shift_JIS text.
@@ -49,19 +46,12 @@ class json_writer {
   void finish();
 
  private:
-  // The JSON form of one Shift_JIS character and how many bytes of it it is.
+  // The JSON form of one Shift_JIS character.
   struct escape {
-    char form[12];        // at most a pair of \uXXXX
-    unsigned char size;   // 0: not made yet
-    unsigned char length; // 1 or 2
+    char form[12];       // at most a pair of \uXXXX
+    unsigned char size;  // 0: not made yet
   };
-  // Room for the form of any byte of a text: a form is longest for a lone byte.
-  static constexpr std::size_t most_per_byte = sizeof(escape::form);
   const escape& make(std::size_t index, const char* text);
-  // Writes the forms of the characters from `at` on at `out` until `end`, or
-  // until `out` reaches `limit` (a form may go up to most_per_byte beyond it).
-  // Returns where the output ends; `at` is where the text goes on.
-  char* escaped(char* out, const char* limit, const char*& at, const char* end);
   void raw_in_pieces(std::string_view ascii);
   void drain();
 

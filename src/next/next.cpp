@@ -12,7 +12,6 @@
 #include "next/json_writer.h"
 #include "next/messages.h"
 #include "platform/encoding.h"
-#include "platform/memory_hint.h"
 #include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "report/problem_report.h"
@@ -171,12 +170,15 @@ std::vector<listed_programme> airings_at(const programme_table& programmes, cons
   return airings;
 }
 
+bool starts_within(const listed_programme& entry, int minutes, std::int64_t now) {
+  return !entry.on_air && entry.starts > now && entry.starts - now <= minutes * 60L;
+}
+
 std::vector<listed_programme> starting_within(const std::vector<listed_programme>& listed,
                                               int minutes, std::int64_t now) {
   std::vector<listed_programme> starting;
   for (const listed_programme& entry : listed)
-    if (!entry.on_air && entry.starts > now && entry.starts - now <= minutes * 60L)
-      starting.push_back(entry);
+    if (starts_within(entry, minutes, now)) starting.push_back(entry);
   return starting;
 }
 
@@ -239,168 +241,38 @@ int percentage_of(const std::vector<listed_programme>& listed, std::int64_t now)
 
 namespace {
 
-// The texts the report writes of each line shown, in JSON form, made once:
-// a title goes into the tooltip and into its programme, and in a large
-// timetable most lines are listed on two days (today's, and late the night
-// before). The tooltip's fields are the start of the whole texts, padded.
-// One block of the store holds all of a line's texts, so that an entry reads
-// its table's line and one block.
-class line_texts {
- public:
-  struct texts {
-    std::string_view title, channel;      // whole
-    std::string_view title_field;         // what the listing's line shows of the title
-    std::size_t title_padding = 0;        // the spaces after it
-    std::string_view channel_field;       // the same for the channel's name
-    std::size_t channel_padding = 0;
-    std::string_view times;               // as the listing's line shows them
-    std::string_view id;                  // its UID
-  };
-
-  // Makes the texts of the lines of `listed`, in file order: the titles are
-  // read in their order, much quicker than in the listing's. `uids`: the
-  // table's line_uids.
-  line_texts(json_writer& json, const programme_table& programmes, const channel_table& channels,
-             const std::vector<std::string>& uids, const std::vector<listed_programme>& listed)
-      : json_(json), programmes_(programmes), channels_(channels), uids_(uids),
-        places_(programmes.entries.size()) {
-    // Room for most timetables' texts at once; what is never written costs no memory.
-    store_.reserve(programmes.text.size() * 4);
-    std::vector<bool> wanted(places_.size());
-    for (const listed_programme& entry : listed) wanted[line_of(*entry.programme)] = true;
-    for (std::size_t line = 0; line < places_.size(); ++line)
-      if (wanted[line]) make(programmes.entries[line], places_[line]);
+// `kept` (what the listing keeps of a text for a field of `width` bytes) as
+// the field shows it: controls as ^ and a letter, padded with spaces.
+void write_field(json_writer& json, std::string_view kept, std::size_t width) {
+  static constexpr std::string_view spaces = "                                        ";
+  static_assert(spaces.size() == title_width);
+  if (has_controls(kept)) {
+    std::string field;
+    append_field(field, shown_controls(kept), width);
+    json.text(field);
+    return;
   }
-
-  // The texts of `p`, a line of `listed`.
-  texts of(const programme_entry& p) const {
-    const place& at = places_[line_of(p)];
-    const std::string_view block = std::string_view(store_).substr(at.at, at.size);
-    std::size_t from = 0;
-    const auto next = [&block, &from](std::size_t size) {
-      from += size;
-      return block.substr(from - size, size);
-    };
-    texts line;
-    line.title = next(at.title);
-    line.channel = next(at.channel);
-    line.times = next(at.times);
-    line.id = next(at.id);
-    // A field with controls in it is written apart, after the texts.
-    line.title_field = at.title_apart != 0 ? next(at.title_apart) : line.title.substr(0, at.title_shown);
-    line.channel_field =
-        at.channel_apart != 0 ? next(at.channel_apart) : line.channel.substr(0, at.channel_shown);
-    line.title_padding = at.title_padding;
-    line.channel_padding = at.channel_padding;
-    return line;
-  }
-
-  // The entries come in the listing's order, their lines in file order: each
-  // starts loading what of() will read of its line some entries on, its place
-  // first, then its block.
-  void fetch_place(const programme_entry& p) const { prefetch(&places_[line_of(p)]); }
-  void fetch_block(const programme_entry& p) const {
-    const place& at = places_[line_of(p)];
-    prefetch_span(store_.data() + at.at, at.size);
-  }
-
- private:
-  struct place {
-    std::size_t at = 0;    // in the store
-    std::uint32_t size = 0;  // of its block
-    std::uint32_t title = 0, channel = 0, times = 0, id = 0;  // in JSON form
-    std::uint32_t title_shown = 0, channel_shown = 0;   // of the whole, what the fields show
-    std::uint32_t title_apart = 0, channel_apart = 0;   // a field written apart
-    std::uint8_t title_padding = 0, channel_padding = 0;
-  };
-
-  std::size_t line_of(const programme_entry& p) const {
-    return static_cast<std::size_t>(&p - programmes_.entries.data());
-  }
-
-  // Appends `text` in JSON form, of which the listing's field of `width`
-  // shows the first `kept` bytes; `shown` is set to the size of their part,
-  // and a field with controls in it goes into `apart_field`.
-  void add(std::string_view text, std::size_t kept, std::size_t width, std::uint32_t& whole,
-           std::uint32_t& shown, std::uint8_t& padding, std::string& apart_field) {
-    const std::size_t start = store_.size();
-    json_.append_text(store_, text.substr(0, kept));
-    shown = static_cast<std::uint32_t>(store_.size() - start);
-    json_.append_text(store_, text.substr(kept));
-    whole = static_cast<std::uint32_t>(store_.size() - start);
-    padding = static_cast<std::uint8_t>(width - kept);
-    if (has_controls(text.substr(0, kept))) {
-      std::string field;
-      append_field(field, shown_controls(text.substr(0, kept)), width);
-      json_.append_text(apart_field, field);
-      padding = 0;
-    }
-  }
-
-  void make(const programme_entry& p, place& at) {
-    at.at = store_.size();
-    const std::string_view title = title_of(programmes_, p);
-    const std::string_view channel = channel_name(channels_, p.channel);
-    std::string title_apart, channel_apart;
-    add(title, listed_title(title).size(), title_width, at.title, at.title_shown, at.title_padding,
-        title_apart);
-    add(channel, listed_channel_name(channel).size(), channel_width, at.channel, at.channel_shown,
-        at.channel_padding, channel_apart);
-    const std::string times = listed_times(p);  // digits, '-' and ':' alone
-    store_ += times;
-    at.times = static_cast<std::uint32_t>(times.size());
-    const std::string& id = uids_[line_of(p)];  // hexadecimal digits, '-' and "@kiro"
-    store_ += id;
-    at.id = static_cast<std::uint32_t>(id.size());
-    store_ += title_apart;
-    store_ += channel_apart;
-    at.title_apart = static_cast<std::uint32_t>(title_apart.size());
-    at.channel_apart = static_cast<std::uint32_t>(channel_apart.size());
-    at.size = static_cast<std::uint32_t>(store_.size() - at.at);
-  }
-
-  json_writer& json_;
-  const programme_table& programmes_;
-  const channel_table& channels_;
-  const std::vector<std::string>& uids_;
-  std::vector<place> places_;
-  std::string store_;
-};
-
-// Fetches ahead what the entries some way after entry `i` of `listed` will
-// read; each step reads what the one before it brought in.
-void fetch_ahead(const std::vector<listed_programme>& listed, std::size_t i,
-                 const line_texts& lines) {
-  if (i + 16 < listed.size()) prefetch_span(listed[i + 16].programme, sizeof(programme_entry));
-  if (i + 12 < listed.size()) lines.fetch_place(*listed[i + 12].programme);
-  if (i + 8 < listed.size()) lines.fetch_block(*listed[i + 8].programme);
+  json.text(kept);
+  json.raw(spaces.substr(0, width - kept.size()));
 }
 
 // The tooltip's text, written into its string as the writer goes: the listing's
 // header, then a line for each entry listed, each field as the listing pads it.
 void write_tooltip(json_writer& json, const std::vector<listed_programme>& listed,
-                   const line_texts& lines, const next_moment& now) {
-  static constexpr std::string_view spaces = "                                        ";
-  static_assert(spaces.size() == title_width);
-  std::string left, to_start;
-  json.append_text(left, sjis_of(time_left_word()));
-  json.append_text(to_start, sjis_of(time_to_start_word()));
+                   const day_list& days, const channel_table& channels, const next_moment& now) {
+  const std::string left = sjis_of(time_left_word()), to_start = sjis_of(time_to_start_word());
   const std::string header = listing_header(now.local);
   json.text(std::string_view(header).substr(0, header.size() - 1));  // its newline goes before each line
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    fetch_ahead(listed, i, lines);
-    const listed_programme& entry = listed[i];
-    const line_texts::texts line = lines.of(*entry.programme);
+  for (const listed_programme& entry : listed) {
+    const programme_entry& p = *entry.programme;
     json.raw("\\n");
-    json.raw(line.title_field);
-    json.raw(spaces.substr(0, line.title_padding));
+    write_field(json, listed_title(p.title(days.text)), title_width);
     json.raw("(");
-    json.raw(line.channel_field);
-    json.raw(spaces.substr(0, line.channel_padding));
+    write_field(json, listed_channel_name(channel_name(channels, p.channel)), channel_width);
     json.raw(")");
-    json.raw(line.times);
+    json.raw(listed_times(p));
     json.raw(" ");
-    json.raw(entry.on_air ? left : to_start);
+    json.text(entry.on_air ? left : to_start);
     json.raw(" ");
     json.raw(listed_countdown(entry.countdown));
   }
@@ -417,26 +289,24 @@ void json_report(const std::vector<listed_programme>& listed,
   bool any_on_air = false;
   for (const listed_programme& entry : listed) any_on_air = any_on_air || entry.on_air;
   json_writer json(out);
-  const line_texts lines(json, programmes, channels, uids, listed);
   json.raw("{");
   json.field("text", status_line(listed, days, channels));
   json.raw(",\"tooltip\":\"");
-  write_tooltip(json, listed, lines, now);
+  write_tooltip(json, listed, days, channels, now);
   json.raw("\",");
   json.field("class", any_on_air ? "on-air" : listed.empty() ? "none" : "coming");
   json.raw(",");
   json.field("percentage", percentage_of(listed, now.instant));
   json.raw(",\"programmes\":[");
+  // Times, numbers and UIDs are ASCII of our own making: they go in as they are.
   iso_times times(now.zone);
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    fetch_ahead(shown, i, lines);
     const listed_programme& entry = shown[i];
     const programme_entry& p = *entry.programme;
-    const line_texts::texts texts = lines.of(p);
     json.raw(i == 0 ? "{\"title\":\"" : ",{\"title\":\"");
-    json.raw(texts.title);
+    json.text(p.title(days.text));
     json.raw("\",\"channel\":\"");
-    json.raw(texts.channel);
+    json.text(channel_name(channels, p.channel));
     json.raw("\",\"channel_number\":");
     json.number(p.channel);
     json.raw(",\"start\":\"");
@@ -452,7 +322,7 @@ void json_report(const std::vector<listed_programme>& listed,
     json.number(entry.countdown);
     json.raw(entry.listed ? ",\"listed\":true" : ",\"listed\":false");
     json.raw(",\"id\":\"");
-    json.raw(texts.id);
+    json.raw(uids[static_cast<std::size_t>(entry.programme - programmes.entries.data())]);
     json.raw("\"}");
   }
   json.raw("]}\n");
@@ -520,21 +390,24 @@ int run_next(int argc, const char* const* argv, const instant_clock& clock, outp
     const next_moment now = moment_at(at ? *at : clock());
     const day_list days = build_day_list(pair.programmes.table, [&now] { return now.local; });
     const std::vector<listed_programme> listed = airings_at(pair.programmes.table, days, now);
-    const std::vector<listed_programme> picked =
-        within ? starting_within(listed, *within, now.instant) : std::vector<listed_programme>();
-    const std::vector<listed_programme>& starting = within ? picked : listed;
-
-    if (json) {
-      json_report(listed, starting, pair.programmes.table, days, channels, now, run.out);
+    bool none_starting = true;
+    if (json && within) {
+      const std::vector<listed_programme> shown = starting_within(listed, *within, now.instant);
+      none_starting = shown.empty();
+      json_report(listed, shown, pair.programmes.table, days, channels, now, run.out);
+    } else if (json) {
+      json_report(listed, listed, pair.programmes.table, days, channels, now, run.out);
     } else if (within) {
-      for (const listed_programme& entry : starting) {
+      for (const listed_programme& entry : listed) {
+        if (!starts_within(entry, *within, now.instant)) continue;
         std::string line = within_line(entry, days, channels, now.instant);
         line += '\n';
         run.out.write(line);
+        none_starting = false;
       }
     } else {
       run.out.write(status_line(listed, days, channels) + '\n');
     }
-    return run.delivered(within && starting.empty() ? 1 : 0);
+    return run.delivered(within && none_starting ? 1 : 0);
   });
 }

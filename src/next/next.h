@@ -56,9 +56,12 @@ std::vector<listed_programme> night_before(const programme_table& programmes,
 std::vector<listed_programme> airings_at(const programme_table& programmes, const day_list& days,
                                          const next_moment& now);
 
-// The ones --within picks: coming, starting after `now` (seconds since 1970)
-// and at most `minutes` minutes of real time away, a change of the clock
+// Whether --within picks `entry`: coming, starting after `now` (seconds since
+// 1970) and at most `minutes` minutes of real time away, a change of the clock
 // included. A timer that runs every `minutes` minutes so meets each start once.
+bool starts_within(const listed_programme& entry, int minutes, std::int64_t now);
+
+// The ones of `listed` --within picks, in its order.
 std::vector<listed_programme> starting_within(const std::vector<listed_programme>& listed,
                                               int minutes, std::int64_t now);
 
