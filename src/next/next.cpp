@@ -12,6 +12,7 @@
 #include "next/json_writer.h"
 #include "next/messages.h"
 #include "platform/encoding.h"
+#include "platform/memory_hint.h"
 #include "platform/program_path.h"
 #include "platform/text_file.h"
 #include "report/problem_report.h"
@@ -48,6 +49,17 @@ listed_programme placed(const programme_entry& p, std::int64_t midnight, const l
   // 23:30:00-00:30:00 ends after midnight, as a calendar entry of the line does.
   airing.ends = instant_of(zone, midnight + (end <= start ? 86400 : 0) + end);
   return airing;
+}
+
+// The entries come in the listing's order, their lines in file order: fetch
+// ahead what the coming entries read, a line first, then its title, as the
+// listing does.
+void fetch_ahead(const std::vector<listed_programme>& listed, std::size_t i, std::string_view text) {
+  if (i + 16 < listed.size()) prefetch_span(listed[i + 16].programme, sizeof(programme_entry));
+  if (i + 8 < listed.size()) {
+    const programme_entry& p = *listed[i + 8].programme;
+    prefetch_span(text.data() + p.title_at, p.title_size + 1);
+  }
 }
 
 // MINUTES of --within: digits alone, leading zeros or not, 1 to 1440 (a day).
@@ -398,7 +410,9 @@ int run_next(int argc, const char* const* argv, const instant_clock& clock, outp
     } else if (json) {
       json_report(listed, listed, pair.programmes.table, days, channels, now, run.out);
     } else if (within) {
-      for (const listed_programme& entry : listed) {
+      for (std::size_t i = 0; i < listed.size(); ++i) {
+        fetch_ahead(listed, i, days.text);
+        const listed_programme& entry = listed[i];
         if (!starts_within(entry, *within, now.instant)) continue;
         std::string line = within_line(entry, days, channels, now.instant);
         line += '\n';

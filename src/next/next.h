@@ -19,10 +19,10 @@
 // instants it airs at.
 struct listed_programme {
   const programme_entry* programme = nullptr;
-  short next_day = 0;
-  bool on_air = false;
   long countdown = 0;  // seconds, as the listing counts: to the end while on the air, else to the start
   std::int64_t starts = 0, ends = 0;  // seconds since 1970 UTC; the end after the start
+  short next_day = 0;
+  bool on_air = false;
   bool listed = true;  // in kiro's listing at this second (not a late one of the day before)
 };
 
