@@ -223,17 +223,23 @@ std::string status_line(const std::vector<listed_programme>& listed, const day_l
   return line;
 }
 
-std::string within_line(const listed_programme& entry, const day_list& days,
+void append_within_line(std::string& out, const listed_programme& entry, const day_list& days,
                         const channel_table& channels, std::int64_t now) {
   // Converted once: --within 1440 on a large timetable writes every line.
   static const std::string word = sjis_of(time_to_start_word());
-  std::string line = listed_start(*entry.programme);
-  line += ' ';
-  append_title_and_channel(line, entry, days, channels);
-  line += ' ';
-  line += word;
-  line += ' ';
-  line += listed_countdown(static_cast<long>(entry.starts - now));
+  out += listed_start(*entry.programme);
+  out += ' ';
+  append_title_and_channel(out, entry, days, channels);
+  out += ' ';
+  out += word;
+  out += ' ';
+  out += listed_countdown(static_cast<long>(entry.starts - now));
+}
+
+std::string within_line(const listed_programme& entry, const day_list& days,
+                        const channel_table& channels, std::int64_t now) {
+  std::string line;
+  append_within_line(line, entry, days, channels, now);
   return line;
 }
 
@@ -410,15 +416,21 @@ int run_next(int argc, const char* const* argv, const instant_clock& clock, outp
     } else if (json) {
       json_report(listed, listed, pair.programmes.table, days, channels, now, run.out);
     } else if (within) {
+      // The lines go out in blocks, as the listing's do.
+      std::string block;
       for (std::size_t i = 0; i < listed.size(); ++i) {
         fetch_ahead(listed, i, days.text);
         const listed_programme& entry = listed[i];
         if (!starts_within(entry, *within, now.instant)) continue;
-        std::string line = within_line(entry, days, channels, now.instant);
-        line += '\n';
-        run.out.write(line);
+        append_within_line(block, entry, days, channels, now.instant);
+        block += '\n';
         none_starting = false;
+        if (block.size() >= 60000) {
+          run.out.write(block);
+          block.clear();
+        }
       }
+      run.out.write(block);
     } else {
       run.out.write(status_line(listed, days, channels) + '\n');
     }

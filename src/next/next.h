@@ -77,6 +77,10 @@ std::string status_line(const std::vector<listed_programme>& listed, const day_l
 std::string within_line(const listed_programme& entry, const day_list& days,
                         const channel_table& channels, std::int64_t now);
 
+// The same appended to `out`.
+void append_within_line(std::string& out, const listed_programme& entry, const day_list& days,
+                        const channel_table& channels, std::int64_t now);
+
 // An instant as ISO 8601 local time with the UTC offset in force then
 // ("2026-12-19T01:00:00+09:00"), for the years 0 to 9999 and offsets under
 // 100 hours, as every zone has.
