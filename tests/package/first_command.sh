@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's first command, as written there, on a copy of the source where
 # CMake finds no GoogleTest, expat, zlib or nlohmann-json: it builds the programs
-# and the sample week beside them, not a test, and shows the listing. Asking
+# that need none of them and the sample week beside them, not a test, and shows
+# the listing. Asking
 # for the tests there fails plainly, naming what is missing.
 #   tests/package/first_command.sh SOURCE_DIR VERSION
 set -euo pipefail
@@ -50,7 +51,8 @@ expect_text "$work/out" "$(sjis '現在：')" "the first command"
 cmp build/kiro.chn data/kiro.chn && cmp build/kiro.prg data/kiro.prg ||
   fail "the sample week is not beside build/kiro"
 grep -q '^BUILD_TESTING:BOOL=OFF$' build/CMakeCache.txt || fail "the first build has the tests on"
-[ ! -e build/kiro-next ] || fail "the first command built kiro-next without nlohmann-json"
+# kiro-next needs nothing beyond the core; only its tests read JSON with nlohmann-json.
+[ -x build/kiro-next ] || fail "the first command left kiro-next out"
 for test_program in kiro_tests kiro_e2e kiro_convert; do
   [ ! -e "build/$test_program" ] || fail "the first command built the test program $test_program"
 done
