@@ -12,16 +12,6 @@
 
 namespace {
 
-bool valid_utf8(std::string_view text) {
-  while (!text.empty()) {
-    char32_t code = 0;
-    const std::size_t length = utf8_char(text, code);
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
 // The guess of a locale that says nothing: UTF-8 as it is, else Shift_JIS.
 std::string guessed(std::string_view text) {
   return valid_utf8(text) ? std::string(text) : cp932_to_utf8(text);

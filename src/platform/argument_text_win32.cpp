@@ -12,16 +12,6 @@
 
 namespace {
 
-bool valid_utf8(std::string_view text) {
-  while (!text.empty()) {
-    char32_t code = 0;
-    const std::size_t length = utf8_char(text, code);
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
 // UTF-8 of a wide argument; a surrogate without its other half is written as
 // UTF-8 would if it could (0xED 0xA0-0xBF ...), which is not UTF-8.
 std::string argument_utf8(std::wstring_view wide) {

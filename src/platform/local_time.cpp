@@ -112,6 +112,10 @@ local_zone read_local_zone(std::int64_t from, std::int64_t to) {
   return zone;
 }
 
+std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::tm system_local_time() { return local_fields_of(seconds_since_epoch()); }
+
 int offset_at(const local_zone& zone, std::int64_t at) {
   int offset = zone.at_start.offset;
   for (const zone_change& change : zone.changes)

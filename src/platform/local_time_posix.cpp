@@ -21,10 +21,6 @@ std::string after_zoneinfo(std::string_view path) {
 
 }  // namespace
 
-std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-std::tm system_local_time() { return local_fields_of(seconds_since_epoch()); }
-
 std::tm local_fields_of(std::int64_t moment) {
   const auto time = static_cast<std::time_t>(moment);
   std::tm fields{};

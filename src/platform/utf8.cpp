@@ -29,3 +29,13 @@ std::size_t utf8_char(std::string_view text, char32_t& code) {
     return 0;
   return length;
 }
+
+bool valid_utf8(std::string_view text) {
+  while (!text.empty()) {
+    char32_t code = 0;
+    const std::size_t length = utf8_char(text, code);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}

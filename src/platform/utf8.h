@@ -8,3 +8,6 @@
 // its code, or 0 when it is not valid UTF-8: truncated, overlong, a
 // surrogate, or beyond U+10FFFF.
 std::size_t utf8_char(std::string_view text, char32_t& code);
+
+// Whether all of `text` is valid UTF-8, as utf8_char reads it.
+bool valid_utf8(std::string_view text);
