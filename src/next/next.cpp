@@ -40,14 +40,20 @@ std::int64_t local_seconds(const std::tm& now, int next_day, int seconds) {
 
 // A programme airing on the day that begins at `midnight` (seconds from
 // 1970-01-01 00:00:00 on the local calendar), at its instants.
-listed_programme placed(const programme_entry& p, std::int64_t midnight, const local_zone& zone) {
+// A line's end in seconds from the midnight of its day: 23:30:00-00:30:00
+// ends after midnight, as a calendar entry of the line does.
+int end_from_midnight(const programme_entry& p) {
   const int start = seconds_of_day(p.start_hour, p.start_minute, p.start_second);
   const int end = seconds_of_day(p.end_hour, p.end_minute, p.end_second);
+  return end <= start ? end + 86400 : end;
+}
+
+listed_programme placed(const programme_entry& p, std::int64_t midnight, const local_zone& zone) {
   listed_programme airing;
   airing.programme = &p;
-  airing.starts = instant_of(zone, midnight + start);
-  // 23:30:00-00:30:00 ends after midnight, as a calendar entry of the line does.
-  airing.ends = instant_of(zone, midnight + (end <= start ? 86400 : 0) + end);
+  airing.starts =
+      instant_of(zone, midnight + seconds_of_day(p.start_hour, p.start_minute, p.start_second));
+  airing.ends = instant_of(zone, midnight + end_from_midnight(p));
   return airing;
 }
 
@@ -163,7 +169,8 @@ std::vector<listed_programme> night_before(const programme_table& programmes,
   const std::tm yesterday = civil_fields(midnight);
   const day_list days = build_day_list(programmes, [&yesterday] { return yesterday; });
   for_each_day_entry(days, [&](const day_entry& entry) {
-    if (entry.next_day != 0) return;
+    // One that ends by midnight has ended: the clock is past it.
+    if (entry.next_day != 0 || end_from_midnight(*entry.programme) <= 86400) return;
     listed_programme airing = placed(*entry.programme, midnight, now.zone);
     if (airing.ends <= now.instant) return;
     airing.on_air = airing.starts <= now.instant;
