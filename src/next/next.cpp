@@ -2,7 +2,6 @@
 #include "next/next.h"
 
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -38,8 +37,6 @@ std::int64_t local_seconds(const std::tm& now, int next_day, int seconds) {
          seconds;
 }
 
-// A programme airing on the day that begins at `midnight` (seconds from
-// 1970-01-01 00:00:00 on the local calendar), at its instants.
 // A line's end in seconds from the midnight of its day: 23:30:00-00:30:00
 // ends after midnight, as a calendar entry of the line does.
 int end_from_midnight(const programme_entry& p) {
@@ -48,6 +45,8 @@ int end_from_midnight(const programme_entry& p) {
   return end <= start ? end + 86400 : end;
 }
 
+// A programme airing on the day that begins at `midnight` (seconds from
+// 1970-01-01 00:00:00 on the local calendar), at its instants.
 listed_programme placed(const programme_entry& p, std::int64_t midnight, const local_zone& zone) {
   listed_programme airing;
   airing.programme = &p;
@@ -81,33 +80,25 @@ std::optional<int> minutes_of(std::string_view text) {
   return minutes;
 }
 
-// ISO 8601 local times as iso_local_time writes them, for instants a report
-// gives in any order but on a few days: a day's date and offset are worked out
-// once, and a time of the same day changes only its clock time.
+// ISO 8601 local times as iso_local_time writes them, into a buffer of its own:
+// a report writes two for each line.
 class iso_times {
  public:
   explicit iso_times(const local_zone& zone) : zone_(zone) {}
 
   std::string_view of(std::int64_t instant) {
     const int offset = offset_at(zone_, instant);
-    const std::int64_t local = instant + offset;
-    const std::int64_t day = local >= 0 ? local / 86400 : (local + 1) / 86400 - 1;
-    if (day != day_ || offset != offset_) {
-      const std::tm date = civil_fields(day * 86400);
-      const int minutes = (offset < 0 ? -offset : offset) / 60;
-      put(0, 4, date.tm_year + 1900);
-      put(5, 2, date.tm_mon + 1);
-      put(8, 2, date.tm_mday);
-      text_[19] = offset < 0 ? '-' : '+';
-      put(20, 2, minutes / 60);
-      put(23, 2, minutes % 60);
-      day_ = day;
-      offset_ = offset;
-    }
-    const int seconds = static_cast<int>(local - day * 86400);
-    put(11, 2, seconds / 3600);
-    put(14, 2, seconds / 60 % 60);
-    put(17, 2, seconds % 60);
+    const std::tm wall = civil_fields(instant + offset);
+    const int minutes = (offset < 0 ? -offset : offset) / 60;
+    put(0, 4, wall.tm_year + 1900);
+    put(5, 2, wall.tm_mon + 1);
+    put(8, 2, wall.tm_mday);
+    put(11, 2, wall.tm_hour);
+    put(14, 2, wall.tm_min);
+    put(17, 2, wall.tm_sec);
+    text_[19] = offset < 0 ? '-' : '+';
+    put(20, 2, minutes / 60);
+    put(23, 2, minutes % 60);
     return {text_, sizeof text_ - 1};
   }
 
@@ -119,8 +110,6 @@ class iso_times {
   }
 
   const local_zone& zone_;
-  std::int64_t day_ = std::numeric_limits<std::int64_t>::min();  // none yet
-  int offset_ = 0;
   char text_[26] = "0000-00-00T00:00:00+00:00";
 };
 
