@@ -101,16 +101,13 @@ void json_writer::text(std::string_view sjis) {
   std::size_t used = used_;
   for (const char *at = sjis.data(), *const end = at + sjis.size(); at != end;) {
     const std::size_t index = terminal_charset::index_of(at, static_cast<std::size_t>(end - at));
-    const char* const character = at;
-    // The next character's place from the bytes rather than the table, so that
-    // a look-up need not wait for the one before it.
-    at += pair_at(index) ? 2 : 1;
     const escape* shown = &table[index];
-    if (shown->size == 0) shown = &make(index, character);
+    if (shown->size == 0) shown = &make(index, at);
     // The buffer has room for one form beyond its piece: a whole form goes in
     // with one copy, and what follows it writes over the rest.
     std::memcpy(buffer + used, shown->form, sizeof shown->form);
     used += shown->size;
+    at += pair_at(index) ? 2 : 1;
     if (used >= piece) {
       used_ = used;
       drain();

@@ -232,13 +232,6 @@ void append_within_line(std::string& out, const listed_programme& entry, const d
   out += listed_countdown(static_cast<long>(entry.starts - now));
 }
 
-std::string within_line(const listed_programme& entry, const day_list& days,
-                        const channel_table& channels, std::int64_t now) {
-  std::string line;
-  append_within_line(line, entry, days, channels, now);
-  return line;
-}
-
 std::string iso_local_time(std::int64_t instant, const local_zone& zone) {
   return std::string(iso_times(zone).of(instant));
 }

@@ -72,12 +72,8 @@ std::vector<listed_programme> starting_within(const std::vector<listed_programme
 std::string status_line(const std::vector<listed_programme>& listed, const day_list& days,
                         const channel_table& channels);
 
-// A --within line, Shift_JIS, without a newline: the start as the listing shows
-// it, TITLE(NAME) and the real time from `now` until the start.
-std::string within_line(const listed_programme& entry, const day_list& days,
-                        const channel_table& channels, std::int64_t now);
-
-// The same appended to `out`.
+// Appends a --within line to `out`, Shift_JIS, without a newline: the start as
+// the listing shows it, TITLE(NAME) and the real time from `now` until the start.
 void append_within_line(std::string& out, const listed_programme& entry, const day_list& days,
                         const channel_table& channels, std::int64_t now);
 

@@ -149,6 +149,14 @@ TEST(Next, TheStatusLineSaysWhatIsOnAndWhatComesSoonest) {
   }
 }
 
+// A --within line on its own.
+std::string within_line(const listed_programme& entry, const day_list& days,
+                        const channel_table& channels, std::int64_t now) {
+  std::string line;
+  append_within_line(line, entry, days, channels, now);
+  return line;
+}
+
 TEST(Next, LinesShowControlCharactersAsTheyCannotActOnTheTerminal) {
   const listed_day day(programmes_of({"a\x1b[41mb 1 ooooooo 20:00:00-21:00:00"}), friday_at(19, 30, 0));
   const std::string line = status_line(day.listed, day.days, sample_channels());
