@@ -256,7 +256,9 @@ void sweep_memory_limits(const limited_program& p) {
       }
       EXPECT_GT(failures, 0) << t.name << " " << locale;
       EXPECT_LE(runtime_floor, 4) << t.name << " " << locale;
-      if (std::string_view(t.name) == "sample") EXPECT_GT(answers, 0) << locale;
+      if (std::string_view(t.name) == "sample") {
+        EXPECT_GT(answers, 0) << locale;
+      }
     }
   }
 }

@@ -402,7 +402,9 @@ TEST(ImportHostile, ImportsKilledAtRandomMomentsLeaveOnePair) {
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const bool finished = WIFEXITED(status);
-    if (finished) EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (finished) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
     // The next import, whole.
     const char whole_mark = round % 2 == 0 ? 'B' : 'A';
     ASSERT_EQ(setup.import(import_args(whole_mark)).status, 0);
@@ -410,7 +412,9 @@ TEST(ImportHostile, ImportsKilledAtRandomMomentsLeaveOnePair) {
     const std::string prg = mark_in(read_bytes(setup.path("kiro.prg~")), marks);
     EXPECT_EQ(chn, prg) << "kiro.chn~ from " << chn << ", kiro.prg~ from " << prg;
     EXPECT_TRUE(chn == std::string(1, killed) || chn == std::string(1, before)) << chn;
-    if (finished) EXPECT_EQ(chn, std::string(1, killed));
+    if (finished) {
+      EXPECT_EQ(chn, std::string(1, killed));
+    }
     before = whole_mark;
     for (const auto& name : setup.files()) EXPECT_FALSE(name.starts_with(".")) << name;
   }
