@@ -61,7 +61,7 @@ std::string json_form(std::string_view utf8) {
 
 json_writer::json_writer(output_sink& sink)
     : sink_(sink),
-      buffer_(new char[piece + sizeof(escape::form)]),
+      buffer_(new char[piece + sizeof(escape)]),
       table_(static_cast<escape*>(std::calloc(table_size, sizeof(escape)))) {
   if (!table_) throw std::bad_alloc();
 }
@@ -72,9 +72,10 @@ const json_writer::escape& json_writer::make(std::size_t index, const char* text
   // Both systems' converters give one character for each of Shift_JIS (〓 for
   // what does not convert), so a form is at most one escape.
   const std::string form = json_form(cp932_to_utf8(std::string_view(text, length)));
-  const std::size_t size = form.size() < sizeof entry.form ? form.size() : sizeof entry.form;
+  const std::size_t size = form.size() < longest_form ? form.size() : longest_form;
   std::memcpy(entry.form, form.data(), size);
   entry.size = static_cast<unsigned char>(size);
+  entry.length = static_cast<unsigned char>(length);
   return entry;
 }
 
@@ -98,23 +99,27 @@ void json_writer::text(std::string_view sjis) {
   // compiler knows, so members would be read again for every character.
   const escape* const table = table_.get();
   char* const buffer = buffer_.get();
-  std::size_t used = used_;
-  for (const char *at = sjis.data(), *const end = at + sjis.size(); at != end;) {
-    const std::size_t index = terminal_charset::index_of(at, static_cast<std::size_t>(end - at));
-    const escape* shown = &table[index];
-    if (shown->size == 0) shown = &make(index, at);
-    // The buffer has room for one form beyond its piece: a whole form goes in
-    // with one copy, and what follows it writes over the rest.
-    std::memcpy(buffer + used, shown->form, sizeof shown->form);
-    used += shown->size;
-    at += pair_at(index) ? 2 : 1;
-    if (used >= piece) {
-      used_ = used;
-      drain();
-      used = 0;
+  const char* at = sjis.data();
+  const char* const end = at + sjis.size();
+  while (at != end) {
+    if (piece - used_ < longest_form) drain();
+    // No character makes more than longest_form bytes, so as many bytes as
+    // that many forms fit in the piece go in without a check for a full one.
+    const auto room = static_cast<std::ptrdiff_t>((piece - used_) / longest_form);
+    const char* const stop = end - at > room ? at + room : end;
+    std::size_t used = used_;
+    while (at < stop) {
+      const std::size_t index = terminal_charset::index_of(at, static_cast<std::size_t>(end - at));
+      const escape* shown = &table[index];
+      if (shown->size == 0) shown = &make(index, at);
+      // The buffer has room for one escape beyond its piece: a whole one goes
+      // in with one copy, and what follows its form writes over the rest.
+      std::memcpy(buffer + used, shown, sizeof *shown);
+      used += shown->size;
+      at += shown->length;
     }
+    used_ = used;
   }
-  used_ = used;
 }
 
 void json_writer::number(std::int64_t value) {

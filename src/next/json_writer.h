@@ -48,16 +48,18 @@ class json_writer {
  private:
   // The JSON form of one Shift_JIS character.
   struct escape {
-    char form[12];       // at most a pair of \uXXXX
-    unsigned char size;  // 0: not made yet
+    char form[14];         // at most a pair of \uXXXX, 12 bytes
+    unsigned char size;    // of the form; 0: not made yet
+    unsigned char length;  // of the character: 1 or 2 bytes
   };
+  static constexpr std::size_t longest_form = 12;
   const escape& make(std::size_t index, const char* text);
   void raw_in_pieces(std::string_view ascii);
   void drain();
 
   output_sink& sink_;
   static constexpr std::size_t piece = 65536;
-  std::unique_ptr<char[]> buffer_;  // a piece, and room for one form beyond it
+  std::unique_ptr<char[]> buffer_;  // a piece, and room for one escape beyond it
   std::size_t used_ = 0;
   struct free_table {
     void operator()(escape* table) const { std::free(table); }
