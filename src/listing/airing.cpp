@@ -72,8 +72,8 @@ airing airing_of(const programme_entry& p, std::int64_t from_day) {
 
 namespace {
 
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
+// FNV-1a of `bytes`, going on from `hash`.
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull) {
   for (const char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
@@ -81,15 +81,12 @@ std::uint64_t fnv1a(std::string_view bytes) {
   return hash;
 }
 
-}  // namespace
-
-namespace {
-
-// The hash event_uid gives a line.
+// The hash event_uid gives a line: of its programme_key, made a piece at a
+// time, as every line of a large timetable is hashed.
 std::uint64_t uid_hash(std::string_view title, const programme_entry& programme) {
   programme_entry airing_days = programme;
   airing_days.days &= 0x7f;
-  return fnv1a(programme_key(title, airing_days));
+  return fnv1a(key_numbers_of(airing_days).view(), fnv1a(title));
 }
 
 std::string uid_text(std::uint64_t hash, int copy) {

@@ -58,19 +58,24 @@ const char* read_quickly(const char* line, const char* end, std::size_t line_at,
 
 }  // namespace
 
-std::string programme_key(std::string_view title, const programme_entry& entry) {
-  // Eight numbers of at most six characters each, a tab before each.
-  char numbers[8 * 7];
-  char* at = numbers;
+key_numbers key_numbers_of(const programme_entry& entry) {
+  key_numbers numbers;
+  char* at = numbers.text;
   for (const int value : {int{entry.channel}, int{entry.days}, int{entry.start_hour},
                           int{entry.start_minute}, int{entry.start_second}, int{entry.end_hour},
                           int{entry.end_minute}, int{entry.end_second}}) {
     *at++ = '\t';
-    at = std::to_chars(at, numbers + sizeof numbers, value).ptr;
+    at = std::to_chars(at, numbers.text + sizeof numbers.text, value).ptr;
   }
+  numbers.size = static_cast<std::size_t>(at - numbers.text);
+  return numbers;
+}
+
+std::string programme_key(std::string_view title, const programme_entry& entry) {
+  const key_numbers numbers = key_numbers_of(entry);
   std::string key;
-  key.reserve(title.size() + static_cast<std::size_t>(at - numbers));
-  key.append(title).append(numbers, at);
+  key.reserve(title.size() + numbers.size);
+  key.append(title).append(numbers.view());
   return key;
 }
 

@@ -60,6 +60,14 @@ inline std::string_view title_of(const programme_table& programmes, const progra
 // with the same key list the same way, as repeats of each other.
 std::string programme_key(std::string_view title, const programme_entry& entry);
 
+// What programme_key puts after the title: each number with a tab before it.
+struct key_numbers {
+  char text[8 * 7];  // eight numbers of at most six characters each
+  std::size_t size = 0;
+  std::string_view view() const { return {text, size}; }
+};
+key_numbers key_numbers_of(const programme_entry& entry);
+
 // Where the fields of a programme line stand, in bytes from its start.
 struct programme_layout {
   std::size_t channel = 0, days = 0, days_length = 0;
