@@ -470,13 +470,13 @@ std::string calendar_text(const channel_table& channels, const programme_table& 
   const std::int64_t airings_to = calendar_zone_span(programmes, settings.from_day).airings_to;
   const earlier_export earlier = read_earlier(settings.earlier);
 
-  const std::vector<std::string> uids = line_uids(programmes);
+  const std::vector<line_uid> uids = line_uids(programmes);
   std::set<std::string> written;  // the UIDs of this export
   for (std::size_t line = 0; line < programmes.entries.size(); ++line) {
     const programme_entry& p = programmes.entries[line];
     if (!ever_listed(p)) continue;
     const std::string_view title = title_of(programmes, p);
-    const std::string& uid = uids[line];
+    const std::string uid(uid_text_of(uids[line]).view());
     written.insert(uid);
 
     const airing a = airing_of(p, settings.from_day);

@@ -89,27 +89,28 @@ std::uint64_t uid_hash(std::string_view title, const programme_entry& programme)
   return fnv1a(key_numbers_of(airing_days).view(), fnv1a(title));
 }
 
-std::string uid_text(std::uint64_t hash, int copy) {
-  static constexpr char hex[] = "0123456789abcdef";
-  // 16 digits, "-" and the copy, "@kiro".
-  char uid[16 + 12 + 5];
-  for (std::size_t i = 16; i > 0; hash >>= 4) uid[--i] = hex[hash & 0xf];
-  char* at = uid + 16;
-  if (copy > 1) {
-    *at++ = '-';
-    at = std::to_chars(at, uid + sizeof uid, copy).ptr;
-  }
-  std::memcpy(at, "@kiro", 5);
-  return std::string(uid, at + 5);
-}
-
 }  // namespace
 
-std::string event_uid(std::string_view title, const programme_entry& programme, int copy) {
-  return uid_text(uid_hash(title, programme), copy);
+uid_text uid_text_of(const line_uid& uid) {
+  static constexpr char hex[] = "0123456789abcdef";
+  uid_text made;
+  std::uint64_t hash = uid.hash;
+  for (std::size_t i = 16; i > 0; hash >>= 4) made.text[--i] = hex[hash & 0xf];
+  char* at = made.text + 16;
+  if (uid.copy > 1) {
+    *at++ = '-';
+    at = std::to_chars(at, made.text + sizeof made.text, uid.copy).ptr;
+  }
+  std::memcpy(at, "@kiro", 5);
+  made.size = static_cast<std::size_t>(at + 5 - made.text);
+  return made;
 }
 
-std::vector<std::string> line_uids(const programme_table& programmes) {
+std::string event_uid(std::string_view title, const programme_entry& programme, int copy) {
+  return std::string(uid_text_of({uid_hash(title, programme), copy}).view());
+}
+
+std::vector<line_uid> line_uids(const programme_table& programmes) {
   const std::vector<programme_entry>& lines = programmes.entries;
   // Lines of one key have one hash: sorted by hash, then by place, the lines
   // of a key stand together in file order, with at most a few others whose
@@ -118,19 +119,19 @@ std::vector<std::string> line_uids(const programme_table& programmes) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     by_hash[i] = {uid_hash(title_of(programmes, lines[i]), lines[i]), i};
   std::sort(by_hash.begin(), by_hash.end());
-  std::vector<std::string> uids(lines.size());
+  std::vector<line_uid> uids(lines.size());
   for (std::size_t run = 0; run < by_hash.size();) {
     std::size_t run_end = run + 1;
     while (run_end < by_hash.size() && by_hash[run_end].first == by_hash[run].first) ++run_end;
     if (run_end - run == 1) {
-      uids[by_hash[run].second] = uid_text(by_hash[run].first, 1);
+      uids[by_hash[run].second] = {by_hash[run].first, 1};
     } else {
       // Counted by key, in file order.
       std::map<std::string, int> copies;
       for (std::size_t i = run; i < run_end; ++i) {
         const programme_entry& p = lines[by_hash[i].second];
-        uids[by_hash[i].second] =
-            uid_text(by_hash[i].first, ++copies[programme_key(title_of(programmes, p), p)]);
+        uids[by_hash[i].second] = {by_hash[i].first,
+                                   ++copies[programme_key(title_of(programmes, p), p)]};
       }
     }
     run = run_end;

@@ -48,8 +48,23 @@ airing airing_of(const programme_entry& programme, std::int64_t from_day);
 // next, wherever it stands in the file.
 std::string event_uid(std::string_view title, const programme_entry& programme, int copy);
 
+// A line's UID before it is written: the hash and which copy of its key the line is.
+struct line_uid {
+  std::uint64_t hash = 0;
+  int copy = 1;
+};
+
+// The text of a UID, in a buffer of its own rather than a string: kiro-next
+// writes one for each of up to 65,534 airings.
+struct uid_text {
+  char text[16 + 12 + 5];  // 16 digits, "-" and the copy, "@kiro"
+  std::size_t size = 0;
+  std::string_view view() const { return {text, size}; }
+};
+uid_text uid_text_of(const line_uid& uid);
+
 // event_uid of every line of `programmes`, in file order, each counted as the
 // copy it is among all the lines of its key. Lines of one key share their days
 // and times, so they are listed alike: counting the lines never listed too
 // gives every listed line the number it has among the listed ones.
-std::vector<std::string> line_uids(const programme_table& programmes);
+std::vector<line_uid> line_uids(const programme_table& programmes);

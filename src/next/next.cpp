@@ -291,7 +291,7 @@ void json_report(const std::vector<listed_programme>& listed,
                  const std::vector<listed_programme>& shown, const programme_table& programmes,
                  const day_list& days, const channel_table& channels, const next_moment& now,
                  output_sink& out) {
-  const std::vector<std::string> uids = line_uids(programmes);
+  const std::vector<line_uid> uids = line_uids(programmes);
 
   bool any_on_air = false;
   for (const listed_programme& entry : listed) any_on_air = any_on_air || entry.on_air;
@@ -329,7 +329,8 @@ void json_report(const std::vector<listed_programme>& listed,
     json.number(entry.countdown);
     json.raw(entry.listed ? ",\"listed\":true" : ",\"listed\":false");
     json.raw(",\"id\":\"");
-    json.raw(uids[static_cast<std::size_t>(entry.programme - programmes.entries.data())]);
+    const std::size_t line = static_cast<std::size_t>(entry.programme - programmes.entries.data());
+    json.raw(uid_text_of(uids[line]).view());
     json.raw("\"}");
   }
   json.raw("]}\n");

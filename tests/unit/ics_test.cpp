@@ -211,7 +211,8 @@ TEST(IcsEvents, LineUidsCountTheCopiesOfEachKey) {
       "ニュース 1 ooooo--o 19:00:00-19:54:00",
   });
   const int copies[] = {1, 1, 2, 1, 3, 2};
-  const std::vector<std::string> uids = line_uids(table);
+  std::vector<std::string> uids;
+  for (const line_uid& uid : line_uids(table)) uids.emplace_back(uid_text_of(uid).view());
   ASSERT_EQ(uids.size(), 6u);
   for (std::size_t i = 0; i < uids.size(); ++i) {
     SCOPED_TRACE(i);
