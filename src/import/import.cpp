@@ -152,6 +152,7 @@ options read_options(companion_run& run, std::time_t now) {
     given.guides.push_back(operand == "-" ? std::string(operand) : argument_path(operand));
   }
   if (!given.from_given) given.selection.first_day = local_day(now);
+  given.selection.zone = zone_of_days(given.selection);
   return given;
 }
 

@@ -76,14 +76,8 @@ bool is_control(char32_t code) {
   return code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0xFEFF;
 }
 
-std::tm local_fields(std::time_t moment) { return local_fields_of(moment); }
-
 long day_of(const std::tm& local) {
-  std::tm date{};
-  date.tm_year = local.tm_year;
-  date.tm_mon = local.tm_mon;
-  date.tm_mday = local.tm_mday;
-  return static_cast<long>(utc_moment(date) / 86400);
+  return static_cast<long>(days_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
 }
 
 // Compared as they would be written, so that the spaces of a name match as the user sees them.
@@ -105,7 +99,15 @@ std::string title_of(const guide_programme& programme) {
 
 }  // namespace
 
-long local_day(std::time_t moment) { return day_of(local_fields(moment)); }
+long local_day(std::time_t moment) { return day_of(local_fields_of(moment)); }
+
+local_zone zone_of_days(const import_selection& selection) {
+  // Two days either side hold the selected local days in any zone, and the
+  // ends of most of their programmes.
+  constexpr std::int64_t day = 86400;
+  return read_local_zone((selection.first_day - 2) * day,
+                         (selection.first_day + selection.days + 2) * day);
+}
 
 bool calendar_day(int year, int month, int day, long& result) {
   std::tm date{};
@@ -226,7 +228,7 @@ void add_guide(guide& into, guide more) {
 }
 
 bool near_selected_days(const guide_programme& programme, const import_selection& selection) {
-  const long day = local_day(programme.start);
+  const long day = day_of(local_fields_in(selection.zone, programme.start));
   return day >= selection.first_day - 1 && day <= selection.first_day + selection.days;
 }
 
@@ -325,7 +327,7 @@ timetable build_timetable(const guide& read, const import_selection& selection,
   for (std::size_t i = 0; i < read.programmes.size(); ++i) {
     const guide_programme& programme = read.programmes[i];
     if (!selected[programme.channel]) continue;
-    const std::tm begins = local_fields(programme.start);
+    const std::tm begins = local_fields_in(selection.zone, programme.start);
     const long day = day_of(begins);
     if (day < selection.first_day || day >= selection.first_day + selection.days) continue;
     if (!wanted_titles.empty()) {
@@ -338,7 +340,7 @@ timetable build_timetable(const guide& read, const import_selection& selection,
       ++table.unusable;
       continue;
     }
-    const std::tm ends = local_fields(*stops[i]);
+    const std::tm ends = local_fields_in(selection.zone, *stops[i]);
     const long end_hour = ends.tm_hour + 24L * (day_of(ends) - day);
     const long start_seconds = begins.tm_hour * 3600L + begins.tm_min * 60L + begins.tm_sec;
     const long end_seconds = end_hour * 3600 + ends.tm_min * 60L + ends.tm_sec;

@@ -21,6 +21,7 @@
 
 #include "import/guide.h"
 #include "platform/file_swap.h"
+#include "platform/local_time.h"
 
 // Which programmes go into the timetable.
 struct import_selection {
@@ -28,7 +29,14 @@ struct import_selection {
   std::vector<std::string> titles;    // parts of titles, UTF-8; empty: every title
   long first_day = 0;                 // the local calendar date of the first day, in days since 1970-01-01
   int days = 7;
+  // The local zone over those days and two either side (zone_of_days), read
+  // once: asking the system for each programme's local time took a third of the
+  // time of a large guide. Left empty, the system is asked each time.
+  local_zone zone;
 };
+
+// The zone of `selection`'s days, for its `zone`.
+local_zone zone_of_days(const import_selection& selection);
 
 // The local calendar date of a moment, in days since 1970-01-01.
 long local_day(std::time_t moment);

@@ -116,11 +116,25 @@ std::int64_t seconds_since_epoch() { return static_cast<std::int64_t>(std::time(
 
 std::tm system_local_time() { return local_fields_of(seconds_since_epoch()); }
 
-int offset_at(const local_zone& zone, std::int64_t at) {
-  int offset = zone.at_start.offset;
+namespace {
+
+const zone_state& state_at(const local_zone& zone, std::int64_t at) {
+  const zone_state* state = &zone.at_start;
   for (const zone_change& change : zone.changes)
-    if (at >= change.at) offset = change.after.offset;
-  return offset;
+    if (at >= change.at) state = &change.after;
+  return *state;
+}
+
+}  // namespace
+
+int offset_at(const local_zone& zone, std::int64_t at) { return state_at(zone, at).offset; }
+
+std::tm local_fields_in(const local_zone& zone, std::int64_t moment) {
+  if (moment < zone.span_from || moment >= zone.span_to) return local_fields_of(moment);
+  const zone_state& state = state_at(zone, moment);
+  std::tm fields = civil_fields(moment + state.offset);
+  fields.tm_isdst = state.daylight ? 1 : 0;
+  return fields;
 }
 
 std::int64_t instant_of(const local_zone& zone, std::int64_t local_seconds) {

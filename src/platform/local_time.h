@@ -78,6 +78,11 @@ std::optional<std::string> unknown_zone_setting();
 // it, its last's.
 int offset_at(const local_zone& zone, std::int64_t at);
 
+// The local date, time and weekday of `moment`, and whether it is daylight
+// saving time, as local_fields_of gives them: from `zone` within the span read,
+// from the system outside it.
+std::tm local_fields_in(const local_zone& zone, std::int64_t moment);
+
 // The instant of a local date and time, given as seconds from 1970-01-01
 // 00:00:00 on the local calendar, always one answer: a time the clock shows
 // twice (the hour repeated when it is turned back) is its first instant, and a

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "support.h"
+
 namespace {
 
 // Berlin in 2026: summer time from 29 March 01:00 UTC to 25 October 01:00 UTC.
@@ -79,6 +83,39 @@ TEST(LocalTime, CivilFieldsAndTheirCarry) {
   EXPECT_EQ(november.tm_mon, 11);
   EXPECT_EQ(november.tm_mday, 2);
   EXPECT_EQ(november.tm_hour, 1);
+}
+
+auto fields_of(const std::tm& t) {
+  return std::make_tuple(t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_wday,
+                         t.tm_isdst > 0);
+}
+
+// A zone read once gives every instant the local fields the system gives it,
+// through changes of an hour, of half an hour and at midnight; past the span
+// read, the system answers.
+TEST(LocalTime, FieldsFromAZoneReadOnceAreTheSystems) {
+  if (!tz_applies()) GTEST_SKIP() << "TZ does not set the zone on Windows";
+  const struct {
+    const char* tz;
+    int year, month, day;  // of a change, or of none
+  } cases[] = {
+      {"Europe/Berlin", 2026, 3, 29},       {"Europe/Berlin", 2026, 10, 25},
+      {"America/Santiago", 2026, 4, 5},     {"America/Santiago", 2026, 9, 6},
+      {"Australia/Lord_Howe", 2026, 4, 5},  {"Asia/Tokyo", 2026, 12, 18},
+      {"EST5EDT,M3.2.0,M11.1.0", 2026, 3, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    const tz_setting setting(c.tz);
+    const std::int64_t day = days_from_civil(c.year, c.month, c.day) * 86400;
+    const local_zone zone = read_local_zone(day - 2 * 86400, day + 2 * 86400);
+    // A span that ends two days before the change knows nothing of it.
+    const local_zone before = read_local_zone(day - 4 * 86400, day - 2 * 86400);
+    for (std::int64_t at = day - 3 * 86400; at < day + 3 * 86400; at += 7 * 60 + 13) {
+      ASSERT_EQ(fields_of(local_fields_in(zone, at)), fields_of(local_fields_of(at))) << at;
+      ASSERT_EQ(fields_of(local_fields_in(before, at)), fields_of(local_fields_of(at))) << at;
+    }
+  }
 }
 
 }  // namespace
