@@ -31,7 +31,7 @@ struct import_selection {
   int days = 7;
   // The local zone over those days and two either side (zone_of_days), read
   // once: asking the system for each programme's local time took a third of the
-  // time of a large guide. Left empty, the system is asked each time.
+  // time of a guide of 320,000 programmes. Left empty, the system is asked each time.
   local_zone zone;
 };
 
