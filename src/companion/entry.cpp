@@ -162,8 +162,8 @@ int companion_run::deliver_document(const std::optional<std::string>& file,
     return delivered(0);
   }
   if (const std::optional<replace_failure> failure = write_output_file(*file, document, folder))
-    fail(said(or_else(texts_.file_unwritable, "ファイルに書けません")) + ": " + quoted(shown_path(*file)) + ": " +
-         utf8_to_cp932(output_file_reason(*failure)) + '\n');
+    fail(said(or_else(texts_.file_unwritable, "ファイルに書けません")) + ": " +
+         quoted(shown_path(*file)) + ": " + utf8_to_cp932(output_file_reason(*failure)) + '\n');
   return 0;
 }
 

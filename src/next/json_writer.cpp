@@ -103,8 +103,8 @@ void json_writer::text(std::string_view sjis) {
   const char* const end = at + sjis.size();
   while (at != end) {
     if (piece - used_ < longest_form) drain();
-    // No character makes more than longest_form bytes, so as many bytes as
-    // that many forms fit in the piece go in without a check for a full one.
+    // A character makes at most longest_form bytes, so the next `room` bytes of
+    // text fit in the piece and go in without a check for a full one.
     const auto room = static_cast<std::ptrdiff_t>((piece - used_) / longest_form);
     const char* const stop = end - at > room ? at + room : end;
     std::size_t used = used_;

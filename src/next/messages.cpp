@@ -46,12 +46,6 @@ constexpr companion_texts texts{
 
 const companion_texts& next_texts() { return texts; }
 
-std::string_view usage_error_text(next_fault fault) {
-  switch (fault) {
-    case next_fault::bad_minutes:
-      return "kiro-next: 分は 1 から 1440 までの数で書きます";
-    case next_fault::bad_time:
-      return "kiro-next: 時刻は YYYY-MM-DDTHH:MM:SS か HH:MM の形で書きます";
-  }
-  return "";
-}
+std::string_view within_minutes_text() { return "分は 1 から 1440 までの数で書きます"; }
+
+std::string_view at_time_text() { return "時刻は YYYY-MM-DDTHH:MM:SS か HH:MM の形で書きます"; }

@@ -16,6 +16,7 @@ std::string nothing_left_line();
 
 // What the entry says for kiro-next: help, usage, its failures.
 const companion_texts& next_texts();
-// A value the command line gave wrong, before the value itself is quoted.
-enum class next_fault { bad_minutes, bad_time };
-std::string_view usage_error_text(next_fault fault);
+// A value of --within or of --at given wrong: what was wrong, after "kiro-next: "
+// and before the value quoted.
+std::string_view within_minutes_text();
+std::string_view at_time_text();

@@ -381,12 +381,10 @@ int run_next(int argc, const char* const* argv, const instant_clock& clock, outp
             json = true;
           } else if (name == "--at") {
             at = at_time(value, clock);
-            if (!at)
-              run.usage_error(usage_line(usage_error_text(next_fault::bad_time), value));
+            if (!at) run.bad_value(at_time_text(), value);
           } else {
             within = minutes_of(value);
-            if (!within)
-              run.usage_error(usage_line(usage_error_text(next_fault::bad_minutes), value));
+            if (!within) run.bad_value(within_minutes_text(), value);
           }
         });
     // Read as kiro reads them, stopping where kiro stops.

@@ -89,8 +89,6 @@ void iconv_text::convert(std::string_view text, std::string& out) {
 
 namespace {
 
-// Opened once per run and kept: a program converts each title, and opening
-// CP932 costs more than converting a short text.
 std::string convert(iconv_text& conversion, std::string_view text) {
   if (!conversion.is_open()) throw std::runtime_error("iconv_open failed");
   std::string out;
@@ -101,6 +99,8 @@ std::string convert(iconv_text& conversion, std::string_view text) {
 
 }  // namespace
 
+// Each conversion is opened once and kept for the run: a program converts each
+// title, and opening CP932 costs more than converting a short text.
 std::string utf8_to_cp932(std::string_view utf8) {
   static iconv_text conversion(text_source::utf8, "CP932");
   return convert(conversion, utf8);

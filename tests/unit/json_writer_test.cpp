@@ -61,7 +61,7 @@ TEST(JsonWriter, EveryCharacterAsAJsonLibraryWritesIt) {
   const std::string text = written(all, sink);
   EXPECT_EQ(text, expected(all));
   ASSERT_GT(sink.pieces.size(), 1u);
-  for (const std::string& piece : sink.pieces) EXPECT_LE(piece.size(), 65536u + 12u);
+  for (const std::string& piece : sink.pieces) EXPECT_LE(piece.size(), 65536u);
 }
 
 TEST(JsonWriter, FieldsAndShortTexts) {
